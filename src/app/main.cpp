@@ -1,0 +1,2 @@
+// kelvaro: the game's entry point.
+int main() { return 0; }
