@@ -1,0 +1,225 @@
+#include "engine/core/scene_tree.h"
+
+#include <algorithm>
+
+#include "engine/core/contract.h"
+#include "engine/core/log.h"
+
+namespace kel {
+
+SceneTree::SceneTree() : _root(std::make_unique<Node>("root")) {
+    _root->_enter_tree(this);
+    _root->_ready_subtree();
+}
+
+SceneTree::~SceneTree() {
+    _pending_scene.reset();
+    // The current scene exits first (it is the root's last child), then the services in reverse.
+    if (_root) {
+        _root->_exit_tree();
+        _root.reset();
+    }
+    // Extensions go after every node, so nodes may unregister from them on the way out.
+    while (!_extensions.empty()) _extensions.pop_back();
+}
+
+Node* SceneTree::add_service(std::unique_ptr<Node> service) {
+    Node* s = _root->add_child(std::move(service));
+    // Services stand before the current scene, so the scene stays the root's last child.
+    if (s && _current) _root->move_child(s, size_t(std::max(0, _current->index_in_parent())));
+    return s;
+}
+
+Node* SceneTree::set_current_scene(std::unique_ptr<Node> scene) {
+    if (_current) {
+        Node* old = _current;
+        _current = nullptr;
+        std::unique_ptr<Node> gone = _root->remove_child(old);
+        gone.reset();
+    }
+    _current = scene ? _root->add_child(std::move(scene)) : nullptr;
+    return _current;
+}
+
+void SceneTree::set_scene_loader(SceneLoader loader, SceneProbe probe) {
+    _loader = std::move(loader);
+    _probe = std::move(probe);
+}
+
+Error SceneTree::switch_scene(const std::string& path) {
+    if (!_loader) return Error::UNAVAILABLE;
+    std::unique_ptr<Node> loaded;
+    const Error e = _loader(path, loaded);
+    if (e != Error::OK) return e;
+    if (!loaded) return Error::FILE_CORRUPT;
+    _pending_scene = std::move(loaded);
+    return Error::OK;
+}
+
+void SceneTree::switch_scene_to(std::unique_ptr<Node> scene) { _pending_scene = std::move(scene); }
+
+bool SceneTree::scene_exists(const std::string& path) const { return _probe && _probe(path); }
+
+void SceneTree::_swap_pending_scene() {
+    std::unique_ptr<Node> next = std::move(_pending_scene);
+    // The old scene exits and is freed completely before the new one enters, so neither scene
+    // ever hears the other's signals.
+    set_current_scene(std::move(next));
+    scene_switched.emit();
+}
+
+void SceneTree::set_held(bool held) {
+    if (_held == held) return;
+    _held = held;
+    send_notice(held ? Notice::TREE_HELD : Notice::TREE_UNHELD);
+}
+
+void SceneTree::send_notice(Notice n) {
+    // A local snapshot: notices may arrive while a pass is running.
+    std::vector<Node*> order = _visit_order();
+    std::vector<ObjectId> ids;
+    ids.reserve(order.size());
+    for (Node* node : order) ids.push_back(node->object_id());
+    const uint64_t d0 = Object::destruction_count();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (Object::destruction_count() != d0 && Object::from_id(ids[i]) != order[i]) continue;
+        if (order[i]->_tree == this) order[i]->on_notice(n);
+    }
+}
+
+const std::vector<Node*>& SceneTree::_visit_order() {
+    if (_order_version != _structure_version) {
+        _order.clear();
+        _root->walk([this](Node* n) { _order.push_back(n); });
+        _order_version = _structure_version;
+    }
+    return _order;
+}
+
+namespace {
+struct PassEntry {
+    Node* node;
+    ObjectId id;
+};
+}  // namespace
+
+void SceneTree::_tick_pass(double dt) {
+    const std::vector<Node*>& order = _visit_order();
+    _pass_snapshot.assign(order.begin(), order.end());
+    const size_t n = _pass_snapshot.size();
+    std::vector<ObjectId> ids;
+    ids.reserve(n);
+    for (Node* node : _pass_snapshot) ids.push_back(node->object_id());
+    const uint64_t d0 = Object::destruction_count();
+    _in_tick = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{_in_tick};
+    for (size_t i = 0; i < n; ++i) {
+        Node* node = _pass_snapshot[i];
+        // Only look the id up when something was destroyed since the snapshot.
+        if (Object::destruction_count() != d0 && Object::from_id(ids[i]) != node) continue;
+        if (node->_tree == this && node->_tick_on && node->can_run()) node->on_tick(dt);
+    }
+}
+
+void SceneTree::_frame_pass(double delta) {
+    const std::vector<Node*>& order = _visit_order();
+    _pass_snapshot.assign(order.begin(), order.end());
+    const size_t n = _pass_snapshot.size();
+    std::vector<ObjectId> ids;
+    ids.reserve(n);
+    for (Node* node : _pass_snapshot) ids.push_back(node->object_id());
+    const uint64_t d0 = Object::destruction_count();
+    for (size_t i = 0; i < n; ++i) {
+        Node* node = _pass_snapshot[i];
+        if (Object::destruction_count() != d0 && Object::from_id(ids[i]) != node) continue;
+        if (node->_tree == this && node->_frame_on && node->can_run()) node->on_frame(delta);
+    }
+}
+
+void SceneTree::run_stage(FrameStage stage, double delta) {
+    // By index: a hook may create another extension.
+    for (size_t i = 0; i < _extensions.size(); ++i) _extensions[i].second->on_stage(stage, delta);
+}
+
+void SceneTree::step_tick() {
+    run_stage(FrameStage::BEFORE_TICK, TICK_SECONDS);
+    _tick_pass(TICK_SECONDS);
+    run_stage(FrameStage::AFTER_TICK, TICK_SECONDS);
+    ++_ticks;
+}
+
+void SceneTree::step_frame(double delta) {
+    if (!(delta >= 0.0)) delta = 0.0;  // NaN and negatives
+    delta = std::min(delta, MAX_FRAME_DELTA);
+    _last_delta = delta;
+    ++_frames;
+    run_stage(FrameStage::AUDIO_NOTICES, delta);
+    run_stage(FrameStage::INPUT_DISPATCH, delta);
+
+    _accumulator += delta;
+    int ticks = 0;
+    // The small slack keeps sums of exact frame times (1/60, 1/64) from losing a tick to rounding.
+    constexpr double SLACK = 1e-9;
+    while (_accumulator + SLACK >= TICK_SECONDS) {
+        _accumulator -= TICK_SECONDS;
+        if (ticks < MAX_TICKS_PER_FRAME) {
+            step_tick();
+            ++ticks;
+        }
+    }
+    if (_accumulator < 0.0) _accumulator = 0.0;
+
+    _time += delta;
+    _frame_pass(delta);
+    run_stage(FrameStage::AFTER_FRAME_PASS, delta);
+    run_end_of_frame();
+    run_stage(FrameStage::DRAW, delta);
+}
+
+void SceneTree::defer(Object* owner, std::function<void()> fn) {
+    _deferred.push_back(Deferred{owner ? owner->object_id() : 0, std::move(fn)});
+}
+
+void SceneTree::_queue_free(Node* n) { _to_free.push_back(n->object_id()); }
+
+void SceneTree::_free_marked() {
+    std::vector<ObjectId> batch;
+    batch.swap(_to_free);
+    for (ObjectId id : batch) {
+        auto* n = static_cast<Node*>(Object::from_id(id));
+        if (!n || !n->_parent) continue;  // already gone with an ancestor
+        if (n == _current) _current = nullptr;
+        std::unique_ptr<Node> gone = n->_parent->remove_child(n);
+        gone.reset();
+    }
+}
+
+void SceneTree::run_end_of_frame() {
+    constexpr int MAX_ROUNDS = 1000;
+    for (int round = 0; round < MAX_ROUNDS; ++round) {
+        const bool work = !_deferred.empty() || !_to_free.empty() || _pending_scene;
+        if (!work) return;
+        // Deferred calls first in, first out; calls deferred meanwhile join this round.
+        for (size_t i = 0; i < _deferred.size(); ++i) {
+            Deferred d = std::move(_deferred[i]);
+            if (d.owner == 0 || Object::is_live(d.owner)) d.fn();
+        }
+        _deferred.clear();
+        _free_marked();
+        if (_pending_scene) _swap_pending_scene();
+    }
+    log_error("SceneTree: end of frame did not settle after 1000 rounds");
+}
+
+std::vector<Node*> SceneTree::nodes_in_group(std::string_view group) const {
+    std::vector<Node*> out;
+    _root->walk([&](Node* n) {
+        if (!n->is_freeing() && n->in_group(group)) out.push_back(n);
+    });
+    return out;
+}
+
+}  // namespace kel

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/contract.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+
+namespace kel {
+namespace {
+
+// A node that writes its hooks into a shared journal.
+class Logger : public Node {
+public:
+    Logger(std::string name, std::vector<std::string>* log) : Node(std::move(name)), _log(log) {}
+    void on_enter() override { _log->push_back("enter " + name()); }
+    void on_ready() override { _log->push_back("ready " + name()); }
+    void on_exit() override { _log->push_back("exit " + name()); }
+    void on_tick(double) override { _log->push_back("tick " + name()); }
+    void on_frame(double) override { _log->push_back("frame " + name()); }
+
+private:
+    std::vector<std::string>* _log;
+};
+
+std::unique_ptr<Logger> make(const char* name, std::vector<std::string>* log) {
+    return std::make_unique<Logger>(name, log);
+}
+
+TEST(SceneTreeLifecycle, EnterIsPreOrderAndReadyIsChildrenFirst) {
+    std::vector<std::string> log;  // outlives the tree, whose shutdown still logs exits
+    SceneTree tree;
+    auto a = make("A", &log);
+    Node* b = a->add_child(make("B", &log));
+    b->add_child(make("B1", &log));
+    a->add_child(make("C", &log));
+    tree.set_current_scene(std::move(a));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter A", "enter B", "enter B1", "enter C", "ready B1", "ready B",
+                                             "ready C", "ready A"}));
+}
+
+TEST(SceneTreeLifecycle, ExitRunsLastChildFirstThenParent) {
+    std::vector<std::string> log;  // outlives the tree, whose shutdown still logs exits
+    SceneTree tree;
+    auto a = make("A", &log);
+    a->add_child(make("B", &log));
+    a->add_child(make("C", &log));
+    tree.set_current_scene(std::move(a));
+    log.clear();
+    tree.set_current_scene(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"exit C", "exit B", "exit A"}));
+}
+
+// A parent that spawns a child in its ready hook: the child is ready when add_child returns.
+class Spawner : public Node {
+public:
+    bool child_ready_at_return = false;
+    void on_ready() override {
+        Node* c = add_child(std::make_unique<Node>("Spawned"));
+        child_ready_at_return = c->is_ready_done() && c->in_tree();
+    }
+};
+
+TEST(SceneTreeLifecycle, NodeAddedDuringReadyIsReadyWhenAddChildReturns) {
+    SceneTree tree;
+    auto* s = static_cast<Spawner*>(tree.set_current_scene(std::make_unique<Spawner>()));
+    EXPECT_TRUE(s->child_ready_at_return);
+}
+
+TEST(SceneTreePasses, TickOrderIsPreOrderAndNewNodesWaitForNextPass) {
+    std::vector<std::string> log;  // outlives the tree, whose shutdown still logs exits
+    SceneTree tree;
+    auto root = make("Loader", &log);
+    Node* stage_root = root->add_child(make("StageRoot", &log));
+    stage_root->add_child(make("Hero", &log));
+    root->add_child(make("Director", &log));
+    tree.set_current_scene(std::move(root));
+    log.clear();
+    tree.step_tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"tick Loader", "tick StageRoot", "tick Hero", "tick Director"}));
+}
+
+// Adds a sibling mid-tick; the sibling first ticks in the next pass.
+class MidTickAdder : public Node {
+public:
+    explicit MidTickAdder(std::vector<std::string>* log) : _log(log) {}
+    void on_tick(double) override {
+        if (!_added) {
+            _added = true;
+            parent()->add_child(std::make_unique<Logger>("Late", _log));
+        }
+    }
+
+private:
+    std::vector<std::string>* _log;
+    bool _added = false;
+};
+
+TEST(SceneTreePasses, NodeAddedMidTickFirstTicksNextTick) {
+    std::vector<std::string> log;  // outlives the tree, whose shutdown still logs exits
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    scene->add_child(std::make_unique<MidTickAdder>(&log));
+    log.clear();
+    tree.step_tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter Late", "ready Late"}));  // no tick yet
+    log.clear();
+    tree.step_tick();
+    EXPECT_EQ(log, std::vector<std::string>{"tick Late"});
+}
+
+TEST(SceneTreePasses, FixedTicksFollowFrameTime) {
+    SceneTree tree;
+    // Sixty-four frames of 1/64 s make one second: exactly sixty ticks.
+    for (int i = 0; i < 64; ++i) tree.step_frame(1.0 / 64.0);
+    EXPECT_EQ(tree.tick_count(), 60u);
+    // A long frame is clamped, and at most eight ticks run.
+    SceneTree other;
+    other.step_frame(10.0);
+    EXPECT_EQ(other.tick_count(), 8u);
+    EXPECT_DOUBLE_EQ(other.last_frame_delta(), SceneTree::MAX_FRAME_DELTA);
+}
+
+// Frees a sibling during its tick; the freed node gets no callback, and goes at the end of frame.
+class Freer : public Node {
+public:
+    Node* victim = nullptr;
+    void on_tick(double) override {
+        if (victim) {
+            victim->free_later();
+            victim->free_later();  // harmless twice
+        }
+    }
+};
+
+TEST(SceneTreeFree, FreeLaterRunsAtEndOfFrameAndSkipsCallbacks) {
+    std::vector<std::string> log;  // outlives the tree, whose shutdown still logs exits
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    auto* freer = scene->add<Freer>();
+    freer->victim = scene->add_child(make("Victim", &log));
+    Handle<Node> h(freer->victim);
+    log.clear();
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(log, std::vector<std::string>{"exit Victim"});  // no tick, no frame
+    EXPECT_FALSE(h.alive());
+    EXPECT_EQ(scene->child("Victim"), nullptr);
+}
+
+TEST(SceneTreeFree, MarkedNodeStaysLiveUntilEndOfFrame) {
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    Node* n = scene->add_child(std::make_unique<Node>("N"));
+    Handle<Node> h(n);
+    n->free_later();
+    EXPECT_TRUE(h.alive());
+    EXPECT_TRUE(n->is_freeing());
+    EXPECT_EQ(scene->child("N"), nullptr);  // lookups skip nodes being freed
+    tree.run_end_of_frame();
+    EXPECT_FALSE(h.alive());
+}
+
+TEST(SceneTreeDefer, DeferredCallsRunInOrderAndSkipFreedOwners) {
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    Node* a = scene->add_child(std::make_unique<Node>("A"));
+    Node* b = scene->add_child(std::make_unique<Node>("B"));
+    std::vector<int> ran;
+    a->defer([&] {
+        ran.push_back(1);
+        a->defer([&] { ran.push_back(3); });  // joins the same round
+    });
+    b->defer([&] { ran.push_back(2); });
+    delete scene->remove_child(b).release();  // b freed before the end of frame
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+}
+
+TEST(SceneTreeSwitch, OldSceneIsGoneBeforeNewSceneReadies) {
+    std::vector<std::string> log;  // outlives the tree, whose shutdown still logs exits
+    SceneTree tree;
+    tree.set_current_scene(make("Old", &log));
+    Node probe;
+    tree.scene_switched.connect(&probe, [&] { log.push_back("switched"); });
+    log.clear();
+    tree.switch_scene_to(make("New", &log));
+    EXPECT_EQ(log, std::vector<std::string>{});  // deferred to the end of the frame
+    tree.run_end_of_frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"exit Old", "enter New", "ready New", "switched"}));
+    EXPECT_EQ(tree.current_scene()->name(), "New");
+}
+
+TEST(SceneTreeSwitch, SwitchWithoutLoaderIsUnavailable) {
+    SceneTree tree;
+    EXPECT_EQ(tree.switch_scene("ui/landing_screen.scene.json"), Error::UNAVAILABLE);
+    EXPECT_FALSE(tree.is_switch_pending());
+}
+
+TEST(SceneTreeServices, ServicesStandBeforeTheSceneAndAreFoundByPath) {
+    SceneTree tree;
+    tree.set_current_scene(std::make_unique<Node>("Scene"));
+    tree.add_service(std::make_unique<Node>("StageBus"));
+    EXPECT_EQ(tree.root()->child_at(0)->name(), "StageBus");
+    EXPECT_EQ(tree.root()->child_at(1), tree.current_scene());
+    EXPECT_EQ(tree.current_scene()->node_at("/StageBus"), tree.root()->child("StageBus"));
+    EXPECT_EQ(tree.current_scene()->node_at("../StageBus"), tree.root()->child("StageBus"));
+}
+
+class HeldProbe : public Node {
+public:
+    int ticks = 0;
+    std::vector<Notice> notices;
+    void on_tick(double) override { ++ticks; }
+    void on_notice(Notice n) override { notices.push_back(n); }
+};
+
+TEST(SceneTreeHeld, RunModesDecideWhoRunsWhileHeld) {
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    auto* plain = scene->add<HeldProbe>();
+    auto* keeps = scene->add<HeldProbe>();
+    keeps->set_run_mode(RunMode::KEEPS_RUNNING);
+    auto* under_keeps = keeps->add<HeldProbe>();
+    auto* stops = keeps->add<HeldProbe>();
+    stops->set_run_mode(RunMode::STOPS_WHEN_HELD);
+    tree.set_held(true);
+    tree.step_tick();
+    EXPECT_EQ(plain->ticks, 0);
+    EXPECT_EQ(keeps->ticks, 1);
+    EXPECT_EQ(under_keeps->ticks, 1);
+    EXPECT_EQ(stops->ticks, 0);
+    // Held notices reach every node whatever its run mode.
+    EXPECT_EQ(stops->notices, std::vector<Notice>{Notice::TREE_HELD});
+    EXPECT_EQ(plain->notices, std::vector<Notice>{Notice::TREE_HELD});
+}
+
+TEST(NodeNames, ClashGetsSuffixAndFreedSiblingGivesUpItsName) {
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    LogCapture capture;
+    Node* a = scene->add_child(std::make_unique<Node>("Shot"));
+    Node* b = scene->add_child(std::make_unique<Node>("Shot"));
+    EXPECT_EQ(b->name(), "Shot@2");
+    EXPECT_EQ(capture.warnings().size(), 1u);
+    a->free_later();
+    Node* c = scene->add_child(std::make_unique<Node>("Shot"));
+    EXPECT_EQ(c->name(), "Shot");
+    EXPECT_EQ(scene->child("Shot"), c);
+}
+
+TEST(NodeLookup, AncestorsTypesGroupsAndIndex) {
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Spawner>());
+    Node* deep = scene->child("Spawned")->add_child(std::make_unique<Node>("Deep"));
+    EXPECT_EQ(deep->find_ancestor<Spawner>(), scene);
+    deep->join_group("arena_plane");
+    EXPECT_EQ(tree.nodes_in_group("arena_plane"), std::vector<Node*>{deep});
+    EXPECT_EQ(scene->child("Spawned")->index_in_parent(), 0);
+    EXPECT_EQ(deep->path(), "/Node/Spawned/Deep");
+}
+
+TEST(NodeVisibility, SignalOnlyOnRealChange) {
+    Node n;
+    int changes = 0;
+    n.visible_changed.connect(&n, [&] { ++changes; });
+    n.set_visible(true);
+    EXPECT_EQ(changes, 0);
+    n.set_visible(false);
+    n.set_visible(false);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(NodeVisibility, HandlerThatRehidesTerminates) {
+    Node n;
+    int calls = 0;
+    n.visible_changed.connect(&n, [&] {
+        ++calls;
+        n.set_visible(false);
+    });
+    n.set_visible(false);
+    n.set_visible(true);  // handler hides again: one more change, then nothing
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(n.is_visible());
+}
+
+TEST(ObjectIds, NeverReusedAndOldHandlesStayDead) {
+    std::vector<Handle<Node>> old;
+    std::vector<ObjectId> ids;
+    for (int i = 0; i < 10000; ++i) {
+        auto n = std::make_unique<Node>();
+        old.emplace_back(n.get());
+        ids.push_back(n->object_id());
+    }
+    for (int i = 0; i < 10000; ++i) {
+        Node fresh;
+        EXPECT_GT(fresh.object_id(), ids.back());
+    }
+    for (auto& h : old) EXPECT_FALSE(h.alive());
+}
+
+}  // namespace
+}  // namespace kel
