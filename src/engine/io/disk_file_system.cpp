@@ -1,0 +1,119 @@
+#include "engine/io/disk_file_system.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace kel {
+
+namespace {
+
+class DiskWriteFile : public FileSystem::WriteFile {
+public:
+    explicit DiskWriteFile(FILE* f) : _f(f) {}
+    ~DiskWriteFile() override {
+        if (_f) std::fclose(_f);
+    }
+
+    Error write(std::string_view bytes) override {
+        if (!_f) return Error::CANT_WRITE;
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), _f) != bytes.size()) {
+            _failed = true;
+            return Error::CANT_WRITE;
+        }
+        return Error::OK;
+    }
+    Error flush() override {
+        if (!_f) return Error::CANT_WRITE;
+        if (std::fflush(_f) != 0 || ::fsync(fileno(_f)) != 0) {
+            _failed = true;
+            return Error::CANT_WRITE;
+        }
+        return Error::OK;
+    }
+    Error error_state() const override {
+        return (_failed || (_f && std::ferror(_f))) ? Error::CANT_WRITE : Error::OK;
+    }
+    Error close() override {
+        if (!_f) return Error::OK;
+        const int rc = std::fclose(_f);
+        _f = nullptr;
+        return rc == 0 ? Error::OK : Error::CANT_WRITE;
+    }
+
+private:
+    FILE* _f;
+    bool _failed = false;
+};
+
+}  // namespace
+
+FileSystem& FileSystem::disk() {
+    static DiskFileSystem fs;
+    return fs;
+}
+
+Error DiskFileSystem::make_dir(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return Error::ALREADY_EXISTS;
+    if (path.empty()) return Error::CANT_CREATE;
+    fs::create_directories(path, ec);
+    if (ec || !fs::is_directory(path, ec)) return Error::CANT_CREATE;
+    return Error::OK;
+}
+
+Error DiskFileSystem::open_write(const std::string& path, std::unique_ptr<WriteFile>& out) {
+    out.reset();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return Error::CANT_OPEN;
+    out = std::make_unique<DiskWriteFile>(f);
+    return Error::OK;
+}
+
+Error DiskFileSystem::read_all(const std::string& path, std::string& out) {
+    out.clear();
+    std::error_code ec;
+    const auto st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return Error::FILE_NOT_FOUND;
+    if (!fs::is_regular_file(st)) return Error::CANT_OPEN;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return errno == ENOENT ? Error::FILE_NOT_FOUND : Error::CANT_OPEN;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        out.clear();
+        return Error::CANT_READ;
+    }
+    return Error::OK;
+}
+
+Error DiskFileSystem::rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? Error::OK : Error::CANT_RENAME;
+}
+
+Error DiskFileSystem::remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? Error::OK : Error::CANT_REMOVE;
+}
+
+bool DiskFileSystem::exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+Error DiskFileSystem::sync_dir(const std::string& path) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return Error::FAILED;
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    return rc == 0 ? Error::OK : Error::FAILED;
+}
+
+}  // namespace kel

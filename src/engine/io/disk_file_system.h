@@ -1,0 +1,18 @@
+#pragma once
+// DiskFileSystem: the real FileSystem over POSIX stdio (flush is fflush plus fsync).
+#include "engine/io/file_system.h"
+
+namespace kel {
+
+class DiskFileSystem : public FileSystem {
+public:
+    Error make_dir(const std::string& path) override;
+    Error open_write(const std::string& path, std::unique_ptr<WriteFile>& out) override;
+    Error read_all(const std::string& path, std::string& out) override;
+    Error rename(const std::string& from, const std::string& to) override;
+    Error remove(const std::string& path) override;
+    bool exists(const std::string& path) override;
+    Error sync_dir(const std::string& path) override;
+};
+
+}  // namespace kel

@@ -1,0 +1,55 @@
+#pragma once
+// PackagedData: the read-only data root and the packaged paths under it.
+//
+// A packaged path is relative, '/'-separated text ("content/difficulties/normal.res.json"). The
+// resolver refuses an empty path, an absolute one, a drive letter or scheme ("C:", "res://"), a
+// backslash, a NUL byte, an empty, "." or ".." segment (whole segments: "a..b" is fine), and
+// anything landing in the user data folder. Then exists() checks that something of the expected
+// kind is there.
+//
+// The root: set_data_root() (tests), else --data-root, else the repository's data/ folder.
+#include <string>
+#include <string_view>
+
+#include "engine/core/error.h"
+
+namespace kel {
+
+enum class FileKind {
+    FILE,       // any regular file
+    DIRECTORY,
+    TEXT,       // a regular file (any content)
+    JSON,       // "*.json"
+    RESOURCE,   // "*.res.json"
+    SCENE,      // "*.scene.json"
+    TEXTURE,    // "*.png"
+    SOUND,      // "*.wav"
+};
+
+struct TextRead {
+    Error error = Error::OK;  // OK (text may be empty), INVALID_PARAMETER, FILE_NOT_FOUND, CANT_OPEN, CANT_READ
+    std::string text;
+    std::string message;      // why it failed, naming the path
+    bool ok() const { return error == Error::OK; }
+};
+
+class PackagedData {
+public:
+    static std::string data_root();
+    static void set_data_root(std::string dir);
+    // Back to --data-root or the built-in default.
+    static void reset_data_root();
+
+    // OK with the absolute file-system path, or INVALID_PARAMETER with the reason.
+    static Error resolve(std::string_view path, std::string& absolute, std::string* reason = nullptr);
+    static bool is_valid_path(std::string_view path, std::string* reason = nullptr);
+    // A valid path with something of the kind there.
+    static bool exists(std::string_view path, FileKind kind = FileKind::FILE);
+    // Whole file as text; a missing file (FILE_NOT_FOUND) is told apart from an empty one (OK, "").
+    static TextRead read_text(std::string_view path);
+
+    // Whether the file name ends with the kind's extension (always true for FILE, TEXT, DIRECTORY).
+    static bool has_kind_extension(std::string_view path, FileKind kind);
+};
+
+}  // namespace kel
