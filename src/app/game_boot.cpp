@@ -1,0 +1,32 @@
+#include "app/game_boot.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/strf.h"
+#include "engine/os/os.h"
+
+namespace kel {
+
+std::string first_scene_path() {
+    const auto& scene = OS::get().scene_argument();
+    if (scene && !scene->empty()) return *scene;
+    return "ui/landing_screen.scene.json";
+}
+
+void boot_game(SceneTree& tree) {
+    (void)tree;
+}
+
+Error open_first_scene(SceneTree& tree, const std::string& path) {
+    const Error e = tree.switch_scene(path);
+    if (e != Error::OK) {
+        log_warning(strf("kelvaro: scene '%s' could not be opened (%s); showing an empty scene", path.c_str(),
+                         std::string(error_name(e)).c_str()));
+        tree.switch_scene_to(std::make_unique<Node>("EmptyScene"));
+    }
+    return e;
+}
+
+}  // namespace kel

@@ -1,0 +1,94 @@
+#include "engine/app/application.h"
+
+#include <SDL.h>
+
+#include "engine/audio/audio_server.h"
+#include "engine/input/input.h"
+#include "engine/input/sdl_input.h"
+#include "engine/io/packaged_data.h"
+#include "engine/os/os.h"
+#include "engine/render/renderer.h"
+
+namespace kel {
+
+Application::Application(int argc, char** argv) {
+    OS::get().set_command_line(argc, argv);
+    _tree = std::make_unique<SceneTree>();
+    _tree->ext<Input>().set_mouse_as_touch(OS::get().mouse_as_touch_argument());
+}
+
+Application::~Application() {
+    _tree.reset();
+    if (SDL_WasInit(0)) SDL_Quit();
+}
+
+bool Application::open_window(const std::string& title, Vector2i size) {
+    SdlInput::configure_hints();
+    Renderer& renderer = _tree->ext<Renderer>();
+    if (!renderer.open_window(title, size.x, size.y)) return false;
+    OS::get().set_window_size(size);
+    _tree->ext<AudioServer>().open_device();
+    _sdl_input = std::make_unique<SdlInput>(_tree->ext<Input>());
+    _update_view();
+    return true;
+}
+
+void Application::_update_view() {
+    Renderer& renderer = _tree->ext<Renderer>();
+    const Vector2i ws = OS::get().window_size();
+    // Recover the letterbox mapping logical = (window - offset) / scale from the renderer.
+    const Vector2 l0 = renderer.window_to_logical({0, 0});
+    const Vector2 l1 = renderer.window_to_logical({1, 1});
+    const float scale = (l1.x - l0.x) != 0.0f ? 1.0f / (l1.x - l0.x) : 1.0f;
+    _sdl_input->set_view(ws.to_float(), scale, -l0 * scale);
+}
+
+int Application::run() {
+    Renderer& renderer = _tree->ext<Renderer>();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+    SDL_Event e;
+    while (!_quit) {
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: _quit = true; break;
+                case SDL_APP_WILLENTERBACKGROUND: _tree->send_notice(Notice::APP_PAUSED); break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    _tree->send_notice(Notice::APP_RESUMED);
+                    _rebase_clock = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        _tree->send_notice(Notice::FOCUS_LOST);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        _tree->send_notice(Notice::FOCUS_REGAINED);
+                        _rebase_clock = true;
+                    } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        OS::get().set_window_size({e.window.data1, e.window.data2});
+                        renderer.set_window_size(e.window.data1, e.window.data2);
+                        _update_view();
+                    }
+                    break;
+                default: _sdl_input->handle(e); break;
+            }
+        }
+        const uint64_t now = SDL_GetPerformanceCounter();
+        double delta = double(now - last) / freq;
+        last = now;
+        // After a pause or a focus change the first frame gets one ordinary frame time, so
+        // timers do not jump by the time spent away.
+        if (_rebase_clock) {
+            delta = SceneTree::TICK_SECONDS;
+            _rebase_clock = false;
+        }
+        _tree->step_frame(delta);
+        renderer.present();
+        ++_presented;
+        // Without vsync, yield a little so an idle game does not spin a core.
+        const double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+        if (spent < 0.004) SDL_Delay(2);
+    }
+    return 0;
+}
+
+}  // namespace kel

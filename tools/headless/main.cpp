@@ -1,0 +1,150 @@
+// kelvaro-headless: runs the game without a window or audio device, one fixed tick per frame,
+// with scripted input, optional PNG frames and an optional trace of every bus emission.
+//
+//   kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR] [--data-root DIR]
+//                    [--shot-every N | --shots T1,T2,...] [--out DIR] [--trace-bus [FILE]]
+//
+// Frames are 1/60 s, so frame N runs tick N-1. A shot is the frame drawn after tick T.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/game_boot.h"
+#include "engine/app/application.h"
+#include "engine/app/input_timeline.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/strf.h"
+#include "engine/render/renderer.h"
+#include "headless_trace.h"
+
+namespace {
+
+struct Options {
+    std::string scene;
+    long frames = 60;
+    std::string input_file;
+    long shot_every = 0;
+    std::set<long> shots;
+    std::string out_dir = ".";
+    bool trace_bus = false;
+    std::string trace_file;  // empty: standard output
+};
+
+[[noreturn]] void usage(const char* why) {
+    std::fprintf(stderr, "kelvaro-headless: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR]\n"
+                 "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
+                 "                        [--trace-bus [FILE]]\n");
+    std::exit(2);
+}
+
+long parse_count(const std::string& s, const char* what) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < 0) usage(what);
+    return v;
+}
+
+// Splits our own options off; the engine's (--data-root, --user-dir, --scene) go on to the
+// application in their "--name=value" form.
+Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> std::string {
+            const std::string prefix = std::string(name) + "=";
+            if (a.rfind(prefix, 0) == 0) return a.substr(prefix.size());
+            if (i + 1 >= argc) usage((std::string(name) + " needs a value").c_str());
+            return argv[++i];
+        };
+        auto is = [&](const char* name) { return a == name || a.rfind(std::string(name) + "=", 0) == 0; };
+        if (is("--scene")) {
+            o.scene = value("--scene");
+            engine_args.push_back("--scene=" + o.scene);
+        } else if (is("--frames")) {
+            o.frames = parse_count(value("--frames"), "--frames takes a whole number");
+        } else if (is("--input")) {
+            o.input_file = value("--input");
+        } else if (is("--user-dir")) {
+            engine_args.push_back("--user-dir=" + value("--user-dir"));
+        } else if (is("--data-root")) {
+            engine_args.push_back("--data-root=" + value("--data-root"));
+        } else if (is("--shot-every")) {
+            o.shot_every = parse_count(value("--shot-every"), "--shot-every takes a whole number");
+        } else if (is("--shots")) {
+            std::string list = value("--shots");
+            size_t start = 0;
+            while (start <= list.size()) {
+                const size_t comma = list.find(',', start);
+                o.shots.insert(parse_count(list.substr(start, comma - start), "--shots takes ticks"));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (is("--out")) {
+            o.out_dir = value("--out");
+        } else if (a == "--trace-bus") {
+            o.trace_bus = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') o.trace_file = argv[++i];
+        } else if (a.rfind("--trace-bus=", 0) == 0) {
+            o.trace_bus = true;
+            o.trace_file = a.substr(12);
+        } else {
+            engine_args.push_back(a);  // user arguments such as --show-debug-hud
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> engine_args{"kelvaro-headless", "--headless"};
+    const Options o = parse(argc, argv, engine_args);
+    std::vector<char*> app_argv;
+    for (auto& s : engine_args) app_argv.push_back(s.data());
+    kel::Application app(int(app_argv.size()), app_argv.data());
+    kel::SceneTree& tree = app.tree();
+
+    kel::InputTimeline timeline;
+    if (!o.input_file.empty()) {
+        std::string error;
+        if (!timeline.load_file(o.input_file, &error)) {
+            std::fprintf(stderr, "kelvaro-headless: %s: %s\n", o.input_file.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    const bool shooting = o.shot_every > 0 || !o.shots.empty();
+    if (shooting) {
+        tree.ext<kel::Renderer>().use_software_surface();
+        std::filesystem::create_directories(o.out_dir);
+    }
+
+    kel::boot_game(tree);
+    std::unique_ptr<kel::HeadlessTrace> trace;
+    if (o.trace_bus) {
+        trace = std::make_unique<kel::HeadlessTrace>(tree, o.trace_file);
+        if (!trace->ok()) return 2;
+    }
+    kel::open_first_scene(tree, kel::first_scene_path());
+    // The first scene enters at the end of this zero-length frame, before any tick.
+    tree.step_frame(0.0);
+
+    for (long f = 0; f < o.frames; ++f) {
+        const uint64_t tick = tree.tick_count();
+        timeline.feed_until(tree, tick);
+        tree.step_frame(kel::SceneTree::TICK_SECONDS);
+        const long done_tick = long(tick);
+        if ((o.shot_every > 0 && (done_tick + 1) % o.shot_every == 0) || o.shots.count(done_tick)) {
+            const std::string file = o.out_dir + "/" + kel::strf("frame_%06ld.png", done_tick);
+            if (!tree.ext<kel::Renderer>().save_png(file)) {
+                std::fprintf(stderr, "kelvaro-headless: could not write %s\n", file.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
