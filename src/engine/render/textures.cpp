@@ -4,41 +4,31 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <filesystem>
 #include <map>
 
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
+#include "engine/io/packaged_data.h"
 
 namespace kel {
 
 namespace {
 
-// path -> texture while anyone holds it.
+// resolved file -> texture while anyone holds it.
 std::map<std::string, std::weak_ptr<Texture>>& cache() {
     static std::map<std::string, std::weak_ptr<Texture>> c;
     return c;
 }
 
-// TODO(io): take the packaged-data root from the io module once it lands.
-std::string data_root() { return KELVARO_DEFAULT_DATA_ROOT; }
-
 }  // namespace
 
 std::string Textures::resolve(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return "";
-    if (path.rfind("user://", 0) == 0 || path.rfind("res://", 0) == 0) return "";
-    std::filesystem::path rel(path);
-    for (const auto& part : rel)
-        if (part == "..") return "";
-    return (std::filesystem::path(data_root()) / rel).string();
+    std::string absolute;
+    if (PackagedData::resolve(path, absolute) != Error::OK) return "";
+    return absolute;
 }
 
-bool Textures::exists(const std::string& path) {
-    const std::string file = resolve(path);
-    std::error_code ec;
-    return !file.empty() && std::filesystem::is_regular_file(file, ec);
-}
+bool Textures::exists(const std::string& path) { return PackagedData::exists(path, FileKind::TEXTURE); }
 
 std::shared_ptr<Texture> Textures::decode_file(const std::string& file_path, const std::string& label) {
     SDL_Surface* loaded = IMG_Load(file_path.c_str());
@@ -59,19 +49,20 @@ std::shared_ptr<Texture> Textures::decode_file(const std::string& file_path, con
 }
 
 std::shared_ptr<Texture> Textures::load(const std::string& path) {
+    const std::string file = resolve(path);
+    if (file.empty() || !exists(path)) return nullptr;
+    // Keyed by the resolved file, so a test that moves the data root never gets a stale picture.
     auto& c = cache();
-    if (auto it = c.find(path); it != c.end()) {
+    if (auto it = c.find(file); it != c.end()) {
         if (auto tex = it->second.lock()) return tex;
         c.erase(it);
     }
-    const std::string file = resolve(path);
-    if (file.empty() || !exists(path)) return nullptr;
     auto tex = decode_file(file, path);
     if (!tex) {
         log_warning(strf("Texture did not decode: %s", path.c_str()));
         return nullptr;
     }
-    c[path] = tex;
+    c[file] = tex;
     return tex;
 }
 

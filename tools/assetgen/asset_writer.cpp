@@ -1,0 +1,50 @@
+#include "asset_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/io/sha256.h"
+#include "engine/render/png_file.h"
+
+namespace kel::assetgen {
+
+bool AssetWriter::write_png(const std::string& packaged_path, const Image& image) {
+    const std::filesystem::path file = std::filesystem::path(_root) / packaged_path;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (!PngFile::save(file.string(), image.width(), image.height(), image.pixels())) {
+        std::fprintf(stderr, "assetgen: could not write %s\n", file.string().c_str());
+        _failed = true;
+        return false;
+    }
+    const auto digest = sha256_file(file.string());
+    if (!digest) {
+        std::fprintf(stderr, "assetgen: could not hash %s\n", file.string().c_str());
+        _failed = true;
+        return false;
+    }
+    std::erase_if(_written, [&](const auto& e) { return e.first == packaged_path; });
+    _written.emplace_back(packaged_path, *digest);
+    return true;
+}
+
+std::string AssetWriter::digest_of(const std::string& packaged_path) const {
+    for (auto& [p, d] : _written)
+        if (p == packaged_path) return d;
+    return "";
+}
+
+bool AssetWriter::write_digest_list(const std::string& packaged_path) const {
+    auto rows = _written;
+    std::sort(rows.begin(), rows.end());
+    const std::filesystem::path file = std::filesystem::path(_root) / packaged_path;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (auto& [p, d] : rows) out << d << "  " << p << "\n";
+    return bool(out);
+}
+
+}  // namespace kel::assetgen
