@@ -70,15 +70,18 @@ void CampaignRecordStore::_load() {
     const std::string bak = backup_path_of(_file_path);
     // A save interrupted between moving the file aside and promoting the new one leaves only the
     // backup: it is the player's last good record.
-    if (!_fs.exists(_file_path) && _fs.exists(bak)) {
-        if (Error e = _fs.rename(bak, _file_path); e != Error::OK) _last_io_error = e;
-    }
-    if (!_fs.exists(_file_path)) return;
+    Error restore_error = Error::OK;
+    if (!_fs.exists(_file_path) && _fs.exists(bak)) restore_error = _fs.rename(bak, _file_path);
+    // When the backup cannot be renamed back it is still read, so the next save carries its records
+    // into the file instead of leaving them behind in a backup that a later save may remove.
+    const bool from_backup = restore_error != Error::OK;
+    const std::string source = from_backup ? bak : _file_path;
+    if (!_fs.exists(source)) return;
 
     std::string text;
-    if (Error e = _fs.read_all(_file_path, text); e != Error::OK) {
-        _last_io_error = e;
-        _unreadable_file_on_disk = true;
+    if (Error e = _fs.read_all(source, text); e != Error::OK) {
+        _last_io_error = from_backup ? restore_error : e;
+        _unreadable_file_on_disk = !from_backup;
         return;
     }
 
@@ -99,13 +102,13 @@ void CampaignRecordStore::_load() {
         }
     }
     if (!good) {
-        _last_io_error = Error::FILE_CORRUPT;
-        _unreadable_file_on_disk = true;
+        _last_io_error = from_backup ? restore_error : Error::FILE_CORRUPT;
+        _unreadable_file_on_disk = !from_backup;
         return;
     }
     const int counted = _submitted_ids.size() > size_t(INT_MAX) ? INT_MAX : int(_submitted_ids.size());
     if (_record.completions < counted) _record.completions = counted;
-    _last_io_error = Error::OK;
+    _last_io_error = restore_error;
 }
 
 std::string CampaignRecordStore::_file_text() const {

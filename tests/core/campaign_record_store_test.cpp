@@ -118,15 +118,19 @@ TEST_F(StoreFixture, BackupBesideAnExistingFileIsLeftAlone) {
     EXPECT_TRUE(dir.exists(std::string(FILE_NAME) + ".bak"));
 }
 
-TEST_F(StoreFixture, FailedBackupRestoreKeepsItsErrorAndTheBackup) {
-    const std::string bak = file_text(700, 20, "99.5", 1, {});
+TEST_F(StoreFixture, BackupThatCannotBeRenamedBackIsStillReadAndCarriedIntoTheNextSave) {
+    const std::string bak = file_text(700, 20, "99.5", 1, {"campaign_1_2"});
     dir.write(std::string(FILE_NAME) + ".bak", bak);
     FailingFileSystem fs;
     fs.fail_on(FsStep::RENAME, 1);
     CampaignRecordStore store(CampaignRecordStore::DEFAULT_STORAGE_PATH, false, fs);
     EXPECT_EQ(store.last_io_error(), Error::CANT_RENAME);
-    EXPECT_EQ(store.get_record(), CampaignRecord{});
+    EXPECT_EQ(store.get_record(), (CampaignRecord{700, 20, 99.5, 1}));
     EXPECT_EQ(dir.read(std::string(FILE_NAME) + ".bak"), bak);
+
+    store.submit_completed_campaign("campaign_3_4", 100, 30, 120.0);
+    EXPECT_EQ(store.last_io_error(), Error::OK);
+    EXPECT_EQ(dir.read(FILE_NAME), file_text(700, 30, "99.5", 2, {"campaign_1_2", "campaign_3_4"}));
 }
 
 struct BadFile {
