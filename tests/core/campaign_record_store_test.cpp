@@ -182,6 +182,7 @@ TEST_F(StoreFixture, SchemaVersionIsReadByItsWholePart) {
 TEST_F(StoreFixture, UnreadableFileIsNeverReplacedUnlessItCanBeMovedAside) {
     const std::string old = file_text(900, 9, "9.0", 1, {"campaign_old"});
     dir.write(FILE_NAME, old);
+    LogCapture log;
     FailingFileSystem fs;
     fs.fail_on(FsStep::READ, 1);
     CampaignRecordStore store(CampaignRecordStore::DEFAULT_STORAGE_PATH, false, fs);
@@ -319,13 +320,13 @@ TEST(CampaignRecordStoreConfig, InMemoryStoreNeverTouchesAFile) {
 }
 
 TEST(CampaignRecordStoreConfig, PersistentStoreWithoutAPathIsABrokenContract) {
+    LogCapture log;
     try {
         CampaignRecordStore store("", false);
         ADD_FAILURE() << "no contract violation";
     } catch (const ContractViolation& v) {
         EXPECT_EQ(v.sentence(), "Persistent CampaignRecordStore requires a storage path");
     }
-    LogCapture log;
     ContractModeScope go_on(ContractMode::CONTINUE);
     FailingFileSystem fs;
     CampaignRecordStore store("", false, fs);
