@@ -1,0 +1,218 @@
+// The renderer: placement on whole pixels, flipped sprites, tints, drawing order, layers, redraws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/scene_tree.h"
+#include "engine/render/camera2d.h"
+#include "engine/render/canvas_layer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite2d.h"
+#include "engine/render/textures.h"
+
+using namespace kel;
+
+namespace {
+
+std::shared_ptr<Texture> solid(int w, int h, uint32_t word) {
+    return Texture::from_pixels(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), word));
+}
+
+struct Scene : ::testing::Test {
+    SceneTree tree;
+    Renderer& renderer = tree.ext<Renderer>();
+    Node* scene = tree.set_current_scene(std::make_unique<Node2D>("Scene"));
+
+    const DrawRecord& only_record(const Node* item) {
+        auto recs = renderer.recorder().of_item(item->object_id());
+        EXPECT_EQ(recs.size(), 1u) << item->name();
+        static DrawRecord none;
+        return recs.empty() ? none : *recs[0];
+    }
+    std::vector<std::string> drawn_names() {
+        std::vector<std::string> out;
+        for (auto& r : renderer.recorder().records()) out.push_back(r.item_name);
+        return out;
+    }
+};
+
+// Draws one rectangle and counts its drawings.
+class Box : public Node2D {
+public:
+    using Node2D::Node2D;
+    int draws = 0;
+    Color color = Color::white();
+    void on_draw(Canvas& c) override {
+        ++draws;
+        c.draw_rect(Rect2(0, 0, 4, 4), color);
+    }
+};
+
+}  // namespace
+
+// Half away from zero in screen space, never truncation: a root at 5659.5 under a camera centred
+// on 5660 stands at screen x 319.5 and draws at 320; one at -0.5 with no camera draws at -1.
+TEST_F(Scene, UnrotatedItemsLandOnWholePixelsRoundedHalfAwayFromZero) {
+    struct Case {
+        float world_x;
+        float camera_x;  // NAN: screen space, no camera
+        float expected_screen_x;
+    };
+    const Case cases[] = {
+        {5659.5f, 5660.0f, 320.0f}, {5659.9995f, 5660.0f, 320.0f}, {-0.5f, NAN, -1.0f}, {2.5f, NAN, 3.0f},
+        {-2.5f, NAN, -3.0f},        {5659.5f, 5659.0f, 321.0f},   {5659.4f, 5660.0f, 319.0f},
+    };
+    auto tex = solid(8, 8, 0xffffffffu);
+    for (const Case& c : cases) {
+        SceneTree t;
+        Renderer& r = t.ext<Renderer>();
+        Node* s = t.set_current_scene(std::make_unique<Node2D>("S"));
+        auto* root = s->add<Node2D>("Root");
+        root->set_position({c.world_x, 100.0f});
+        auto* sprite = root->add<Sprite2D>("Sprite");
+        sprite->set_texture(tex);
+        sprite->set_centered(false);
+        if (!std::isnan(c.camera_x)) {
+            auto* cam = s->add<Camera2D>("Cam");
+            cam->set_position({c.camera_x, 100.0f});
+            cam->make_current();
+        }
+        t.step_frame(1.0 / 60.0);
+        auto recs = r.recorder().of_item(sprite->object_id());
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_EQ(recs[0]->command.rect.position.x, c.expected_screen_x) << "world x " << c.world_x;
+    }
+}
+
+TEST_F(Scene, RotatedItemsAreNotSnapped) {
+    auto* sprite = scene->add<Sprite2D>("Sprite");
+    sprite->set_texture(solid(4, 4, 0xffffffffu));
+    sprite->set_centered(false);
+    sprite->set_position({10.25f, 0.0f});
+    sprite->set_rotation(float(M_PI / 2));
+    EXPECT_FLOAT_EQ(renderer.item_screen_transform(sprite).origin.x, 10.25f);
+    sprite->set_rotation(0.0f);
+    EXPECT_FLOAT_EQ(renderer.item_screen_transform(sprite).origin.x, 10.0f);
+}
+
+// The regular enemy's geometry: a 384x192 cell with its pivot (128, 176) on the root when facing
+// right; facing left the picture mirrors, the offset becomes (-64, -80), and the mirrored pivot
+// (256, 176) lands on the root.
+TEST_F(Scene, FlippedSpriteMirrorsThePictureAndKeepsItsOffset) {
+    renderer.use_software_surface(640, 360);
+    std::vector<uint32_t> px(384 * 192, Texture::pack(40, 40, 40, 255));
+    px[176 * 384 + 128] = Texture::pack(0, 255, 0, 255);  // the pivot pixel
+    auto cell = Texture::from_pixels(384, 192, px);
+    auto* sprite = scene->add<Sprite2D>("Enemy");
+    sprite->set_texture(cell);
+    sprite->set_position({320.0f, 300.0f});
+
+    sprite->set_offset({64.0f, -80.0f});
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(only_record(sprite).command.rect, Rect2(320 + 64 - 192, 300 - 80 - 96, 384, 192));
+    EXPECT_FALSE(only_record(sprite).command.flip_h);
+    EXPECT_EQ(renderer.pixel_word(320, 300), Texture::pack(0, 255, 0, 255));
+
+    sprite->set_flip_h(true);
+    sprite->set_offset({-64.0f, -80.0f});
+    tree.step_frame(1.0 / 60.0);
+    const DrawRecord& rec = only_record(sprite);
+    EXPECT_EQ(rec.command.rect, Rect2(320 - 64 - 192, 300 - 80 - 96, 384, 192));
+    EXPECT_TRUE(rec.command.flip_h);
+    // Mirrored column 128 is column 255 of the picture, which stands at 320 - 256 + 255 = 319.
+    EXPECT_EQ(renderer.pixel_word(319, 300), Texture::pack(0, 255, 0, 255));
+    EXPECT_NE(renderer.pixel_word(320, 300), Texture::pack(0, 255, 0, 255));
+}
+
+TEST_F(Scene, FlipMirrorsOnlyThePictureNotTheOffset) {
+    auto* sprite = scene->add<Sprite2D>("S");
+    sprite->set_texture(solid(10, 6, 0xffffffffu));
+    sprite->set_offset({7.0f, 2.0f});
+    const Rect2 before = sprite->draw_rect();
+    sprite->set_flip_h(true);
+    EXPECT_EQ(sprite->draw_rect(), before);
+    sprite->set_centered(false);
+    EXPECT_EQ(sprite->draw_rect(), Rect2(7, 2, 10, 6));
+}
+
+TEST_F(Scene, TintsMultiplyAndChannelsAboveOneBrighten) {
+    renderer.use_software_surface(64, 64);
+    auto* parent = scene->add<Node2D>("Parent");
+    parent->set_tint(Color(1.18f, 1.12f, 0.72f, 1.0f));
+    auto* sprite = parent->add<Sprite2D>("S");
+    sprite->set_texture(solid(8, 8, Texture::pack(128, 128, 128, 255)));
+    sprite->set_centered(false);
+    sprite->set_self_tint(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    tree.step_frame(1.0 / 60.0);
+    const Color rec = only_record(sprite).command.color;
+    EXPECT_FLOAT_EQ(rec.r, 1.18f);  // final colour, unclamped
+    const Color p = renderer.pixel(2, 2);
+    EXPECT_NEAR(p.r, 128 / 255.0 * 1.18, 2.0 / 255);
+    EXPECT_NEAR(p.g, 128 / 255.0 * 1.12, 2.0 / 255);
+    EXPECT_NEAR(p.b, 128 / 255.0 * 0.72, 2.0 / 255);
+}
+
+TEST_F(Scene, OrderIsLayerThenZThenTreeOrderAndHiddenNodesHideTheirSubtree) {
+    auto add_box = [](Node* parent, const char* name, int z) {
+        auto* b = parent->add<Box>(name);
+        b->set_z_index(z);
+        return b;
+    };
+    auto* hud = scene->add<CanvasLayer>("Hud");
+    hud->set_layer(5);
+    add_box(hud, "HudBox", -50);
+    auto* back = scene->add<CanvasLayer>("Back");
+    back->set_layer(-1);
+    add_box(back, "BackBox", 100);
+    add_box(scene, "A", 0);
+    auto* b = add_box(scene, "B", -100);
+    add_box(b, "BChild", 4);  // relative: -96
+    add_box(scene, "C", 0);
+    auto* hidden = add_box(scene, "Hidden", 0);
+    add_box(hidden, "UnderHidden", 10);
+    hidden->hide();
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(drawn_names(), (std::vector<std::string>{"BackBox", "B", "BChild", "A", "C", "HudBox"}));
+}
+
+TEST_F(Scene, ScreenLayersIgnoreTheCameraAndFollowingLayersUseIt) {
+    auto* cam = scene->add<Camera2D>("Cam");
+    cam->set_position({1000.0f, 500.0f});
+    cam->make_current();
+    auto* world = scene->add<Box>("World");
+    world->set_position({1000.0f, 500.0f});
+    auto* hud = scene->add<CanvasLayer>("Hud");
+    auto* fixed = hud->add<Box>("Fixed");
+    fixed->set_position({10.0f, 10.0f});
+    auto* follow = scene->add<CanvasLayer>("Follow");
+    follow->set_follows_camera(true);
+    auto* moving = follow->add<Box>("Moving");
+    moving->set_position({1000.0f, 500.0f});
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(only_record(world).command.rect.position, Vector2(320, 180));
+    EXPECT_EQ(only_record(fixed).command.rect.position, Vector2(10, 10));
+    EXPECT_EQ(only_record(moving).command.rect.position, Vector2(320, 180));
+}
+
+TEST_F(Scene, CustomDrawingRunsOnceAfterRequestsAndIsReplayedUntilTheNext) {
+    auto* box = scene->add<Box>("Box");
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(box->draws, 1);
+    tree.step_frame(1.0 / 60.0);
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(box->draws, 1);
+    EXPECT_EQ(renderer.recorder().of_item(box->object_id()).size(), 1u);  // still replayed
+    box->color = Color(1, 0, 0, 1);
+    box->request_redraw();
+    box->request_redraw();
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(box->draws, 2);
+    EXPECT_EQ(only_record(box).command.color, Color(1, 0, 0, 1));
+    box->hide();
+    box->request_redraw();
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(box->draws, 2);  // hidden: waits until shown
+    box->show();
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(box->draws, 3);
+}
