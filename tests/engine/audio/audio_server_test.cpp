@@ -1,0 +1,165 @@
+// The server: buses and levels, loading and its cache, headless frame mixing, separate trees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "audio_test_fixture.h"
+#include "engine/core/log.h"
+#include "engine/math/math_util.h"
+
+namespace kel::test {
+namespace {
+
+using AudioBuses = AudioTest;
+
+TEST_F(AudioBuses, EnsureAppendsOnceAfterMaster) {
+    EXPECT_EQ(audio.bus_count(), 1);
+    EXPECT_EQ(audio.bus_name(0), "Master");
+    EXPECT_EQ(audio.ensure_bus("SFX"), 1);
+    EXPECT_EQ(audio.ensure_bus("Ambience"), 2);
+    audio.set_bus_volume_db("SFX", -3.0);
+    EXPECT_EQ(audio.ensure_bus("SFX"), 1);
+    EXPECT_EQ(audio.bus_count(), 3);
+    EXPECT_DOUBLE_EQ(audio.bus_volume_db("SFX"), -3.0) << "ensuring an existing bus keeps its volume";
+    EXPECT_FALSE(audio.set_bus_volume_db("Music", -8.0));
+    EXPECT_FALSE(audio.set_bus_mute("Music", true));
+    EXPECT_FALSE(audio.has_bus("Music"));
+}
+
+TEST_F(AudioBuses, UnitSampleComesOutAtTheBusGain) {
+    struct Case {
+        double bus_db;
+        bool mute;
+        double master_db;
+        float level;
+    };
+    const Case cases[] = {
+        {0.0, false, 0.0, 1.0f},
+        {-8.0, false, 0.0, 0.398107f},
+        {-60.0, false, 0.0, 0.001f},  // quiet, not silent
+        {-8.0, true, 0.0, 0.0f},
+        {-8.0, false, -6.0, 0.199526f},
+    };
+    audio.ensure_bus("Music");
+    auto* p = add_player(unit_stream(4800000), "Music");
+    p->play();
+    for (const Case& c : cases) {
+        audio.set_bus_volume_db("Music", c.bus_db);
+        audio.set_bus_mute("Music", c.mute);
+        audio.set_bus_volume_db("Master", c.master_db);
+        audio.advance_frames(2048);
+        EXPECT_NEAR(out_last(), c.level, 1e-6) << c.bus_db << (c.mute ? " muted" : "");
+        EXPECT_NEAR(audio.last_output().back(), c.level, 1e-6) << "right channel";
+        EXPECT_EQ(audio.is_bus_muted("Music"), c.mute);
+    }
+}
+
+TEST_F(AudioBuses, PlayerOnAMissingBusPlaysThroughMasterUntilItIsMade) {
+    auto* p = add_player(unit_stream(480000), "Late");
+    p->play();
+    audio.advance_frames(1024);
+    EXPECT_FLOAT_EQ(out_last(), 1.0f);
+    audio.ensure_bus("Late");
+    audio.set_bus_volume_db("Late", -20.0);
+    audio.advance_frames(1024);
+    EXPECT_NEAR(out_last(), 0.1f, 1e-6);
+}
+
+TEST_F(AudioBuses, VoicesOnSeveralBusesSum) {
+    audio.ensure_bus("SFX");
+    audio.ensure_bus("Music");
+    audio.set_bus_volume_db("Music", -20.0);
+    auto* a = add_player(AudioStream::make_virtual(480000, 48000, {1, 0.5f}), "SFX", "A");
+    auto* b = add_player(unit_stream(480000), "Music", "B");
+    auto* c = add_player(unit_stream(480000, 44100), "Music", "C");
+    c->set_volume_db(-6.0);
+    for (auto* p : {a, b, c}) p->play();
+    audio.advance_frames(2048);
+    EXPECT_NEAR(out_last(), 0.5f + 0.1f + 0.1f * float(db_to_linear(-6.0)), 1e-5);
+}
+
+using AudioLoading = AudioTest;
+
+TEST_F(AudioLoading, WavIsCachedByPathWhileHeld) {
+    const std::string path = "assets/audio/samples/tone_a440_1s.wav";
+    int reads = 0;
+    audio.set_file_reader([&reads](const std::string& p, std::vector<uint8_t>& bytes) {
+        ++reads;
+        std::ifstream in(std::string(KELVARO_DEFAULT_DATA_ROOT) + "/" + p, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return in ? Error::OK : Error::FILE_NOT_FOUND;
+    });
+    std::string error;
+    auto first = audio.load(path, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(first->path(), path);
+    EXPECT_EQ(audio.load(path).get(), first.get());
+    EXPECT_EQ(reads, 1);
+    first.reset();
+    EXPECT_TRUE(audio.load(path));
+    EXPECT_EQ(reads, 2) << "released, then read afresh";
+}
+
+TEST_F(AudioLoading, FailureIsReportedToTheCallerOnly) {
+    LogCapture log;
+    for (const char* path : {"assets/audio/samples/missing.wav", "../outside.wav", "", "/etc/passwd",
+                             "assets/audio/samples/sounds.manifest.json"}) {
+        std::string error;
+        EXPECT_FALSE(audio.load(path, &error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_TRUE(log.warnings().empty());
+}
+
+TEST_F(AudioLoading, FileReaderSeamCanFailReads) {
+    audio.set_file_reader([](const std::string&, std::vector<uint8_t>&) { return Error::CANT_READ; });
+    std::string error;
+    EXPECT_FALSE(audio.load("assets/audio/samples/tone_a440_1s.wav", &error));
+    EXPECT_NE(error.find("CANT_READ"), std::string::npos) << error;
+}
+
+TEST_F(AudioLoading, LoadedToneSoundsAtItsLevel) {
+    auto tone = audio.load("assets/audio/samples/tone_a440_1s.wav");
+    ASSERT_TRUE(tone);
+    auto* p = add_player(tone);
+    p->play();
+    step_frames(30);
+    EXPECT_NEAR(audio.last_output_peak(), 0.5f * 0.7f, 0.02f);  // gain 0.5 at the sustain level
+    step_frames(31);
+    EXPECT_EQ(ends[p], 1);
+}
+
+using AudioHeadless = AudioTest;
+
+TEST_F(AudioHeadless, MixesByTheSummedFrameTime) {
+    auto* p = add_player(unit_stream(4800000));
+    p->play();
+    for (int i = 0; i < 100; ++i) tree.step_frame(1.0 / 64.0);  // 750 frames each
+    EXPECT_EQ(p->position_frames(), 75000);
+    tree.step_frame(0.01);
+    tree.step_frame(0.013);
+    EXPECT_EQ(p->position_frames(), 75000 + 480 + 624);
+    audio.set_frame_mixing(false);
+    step_frames(10);
+    EXPECT_EQ(p->position_frames(), 75000 + 480 + 624);
+}
+
+TEST(AudioTrees, EachTreeMixesOnItsOwn) {
+    SceneTree one, two;
+    auto* a = one.root()->add<AudioStreamPlayer>("A");
+    auto* b = two.root()->add<AudioStreamPlayer>("B");
+    a->set_stream(unit_stream(480000));
+    b->set_stream(unit_stream(480000));
+    a->play();
+    b->play();
+    for (int i = 0; i < 30; ++i) one.step_frame(1.0 / 60.0);
+    EXPECT_EQ(a->position_frames(), 24000);
+    EXPECT_EQ(b->position_frames(), 0);
+    EXPECT_NE(&one.ext<AudioServer>(), &two.ext<AudioServer>());
+}
+
+}  // namespace
+}  // namespace kel::test

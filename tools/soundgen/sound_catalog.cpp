@@ -1,0 +1,90 @@
+#include "sound_catalog.h"
+
+#include "note_sequence.h"
+#include "synth.h"
+
+namespace kel {
+
+namespace {
+
+constexpr int RATE = 48000;
+
+PcmBuffer mono_of(const std::vector<double>& signal, int rate, int64_t frames, double gain) {
+    PcmBuffer pcm(rate, 1, frames);
+    pcm.add_mono(signal, 0, gain);
+    return pcm;
+}
+
+// --- samples used by the engine's audio tests ---
+
+// 1.0 s of A4 (exactly 48000 frames), a plain one-shot.
+GeneratedSound tone_a440_1s() {
+    ToneSpec t;
+    t.frequency = 440.0;
+    t.hold = 0.88;
+    t.envelope = Adsr{0.005, 0.05, 0.7, 0.12};
+    return {mono_of(render_tone(t, RATE), RATE, RATE, 0.5), std::nullopt};
+}
+
+// A quarter-second stereo noise hit with a fast decay, panned slightly left.
+GeneratedSound noise_burst_250ms() {
+    ToneSpec t;
+    t.wave = Waveform::NOISE;
+    t.seed = 0x51u;
+    t.hold = 0.05;
+    t.envelope = Adsr{0.002, 0.04, 0.3, 0.2};
+    PcmBuffer pcm(RATE, 2, RATE / 4);
+    pcm.add_mono(render_tone(t, RATE), 0, 0.4, -0.3);
+    return {std::move(pcm), std::nullopt};
+}
+
+// One bar at 120 beats a minute, sixteen steps of 3000 frames: a 48000-frame loop, 0 to 48000.
+GeneratedSound pulse_loop_1s() {
+    NoteSequence seq(RATE, 3000);
+    SequenceTrack bass;
+    bass.steps = "A2 - . A2 . . C3 - A2 - . A2 . . E2 -";
+    bass.voice.wave = Waveform::TRIANGLE;
+    bass.voice.envelope = Adsr{0.004, 0.06, 0.6, 0.05};
+    bass.gain = 0.35;
+    seq.add_track(bass);
+    SequenceTrack lead;
+    lead.steps = "E4 . A4 . C5 . A4 . E4 . G4 . A4 - - .";
+    lead.voice.wave = Waveform::SQUARE;
+    lead.voice.duty = 0.25;
+    lead.voice.envelope = Adsr{0.002, 0.03, 0.4, 0.04};
+    lead.gain = 0.12;
+    seq.add_track(lead);
+    SequenceTrack tick;
+    tick.steps = "C8 . C8 . C8 . C8 . C8 . C8 . C8 . C8 .";
+    tick.voice.wave = Waveform::NOISE;
+    tick.voice.seed = 7;
+    tick.voice.envelope = Adsr{0.001, 0.01, 0.0, 0.01};
+    tick.gain = 0.08;
+    seq.add_track(tick);
+    PcmBuffer pcm = seq.render(1, true);
+    const int64_t frames = pcm.frames();
+    return {std::move(pcm), WavLoop{0, frames}};
+}
+
+// The same A4 at 44.1 kHz, a quarter second, for the loader's and mixer's resampling.
+GeneratedSound tone_a440_44k1() {
+    constexpr int rate = 44100;
+    ToneSpec t;
+    t.frequency = 440.0;
+    t.hold = 0.2;
+    t.envelope = Adsr{0.005, 0.02, 0.8, 0.05};
+    return {mono_of(render_tone(t, rate), rate, rate / 4, 0.5), std::nullopt};
+}
+
+}  // namespace
+
+std::vector<SoundRecipe> sound_catalog() {
+    return {
+        {"assets/audio/samples/tone_a440_1s.wav", "A4 sine, 1.0 s one-shot", tone_a440_1s},
+        {"assets/audio/samples/noise_burst_250ms.wav", "stereo noise burst, 0.25 s", noise_burst_250ms},
+        {"assets/audio/samples/pulse_loop_1s.wav", "sequenced bar, loop 0 to 48000", pulse_loop_1s},
+        {"assets/audio/samples/tone_a440_44k1.wav", "A4 sine at 44.1 kHz, 0.25 s", tone_a440_44k1},
+    };
+}
+
+}  // namespace kel
