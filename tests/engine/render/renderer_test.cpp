@@ -7,6 +7,7 @@
 #include "engine/render/camera2d.h"
 #include "engine/render/canvas_layer.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sdl_window_backend.h"
 #include "engine/render/sprite2d.h"
 #include "engine/render/textures.h"
 
@@ -215,4 +216,41 @@ TEST_F(Scene, CustomDrawingRunsOnceAfterRequestsAndIsReplayedUntilTheNext) {
     box->show();
     tree.step_frame(1.0 / 60.0);
     EXPECT_EQ(box->draws, 3);
+}
+
+TEST(WindowLogicalSize, AtLeast640x360AndWidenedToTheWindowsShape) {
+    struct Case {
+        int w, h;
+        Vector2i logical;
+    };
+    const Case cases[] = {{1280, 720, {640, 360}}, {1920, 1080, {640, 360}}, {2400, 1080, {800, 360}},
+                          {800, 800, {640, 640}},  {640, 360, {640, 360}},   {0, 0, {640, 360}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlWindowBackend::logical_size_for(c.w, c.h, 640, 360), c.logical) << c.w << "x" << c.h;
+}
+
+TEST_F(Scene, RecorderHoldsScreenCoordinatesAndFinalColours) {
+    class Label : public Node2D {
+    public:
+        using Node2D::Node2D;
+        void on_draw(Canvas& c) override {
+            c.draw_text({8, -132}, "APPLIED (0.000,0.000)", 9, Color(0.3f, 1.0f, 0.65f, 1.0f));
+            c.draw_line({0, 0}, {10, 0}, Color(1, 1, 1, 1), 1.5f);
+        }
+    };
+    auto* cam = scene->add<Camera2D>("Cam");
+    cam->set_position({500, 400});
+    cam->make_current();
+    auto* label = scene->add<Label>("Label");
+    label->set_position({510, 500});
+    label->set_tint(Color(1, 1, 1, 0.5f));
+    tree.step_frame(1.0 / 60.0);
+    auto recs = renderer.recorder().of_name("Label");
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0]->command.kind, DrawKind::TEXT);
+    EXPECT_EQ(recs[0]->command.points[0], Vector2(330 + 8, 280 - 132));
+    EXPECT_EQ(recs[0]->command.text, "APPLIED (0.000,0.000)");
+    EXPECT_EQ(recs[0]->command.color, Color(0.3f, 1.0f, 0.65f, 0.5f));
+    EXPECT_EQ(recs[1]->command.points, (std::vector<Vector2>{{330, 280}, {340, 280}}));
+    EXPECT_FLOAT_EQ(recs[1]->command.width, 1.5f);
 }
