@@ -85,6 +85,11 @@ void AttackShape::validate() const {
                      "AttackShape sample times must strictly increase");
         require_rule(s.y > 0.0f && s.z > 0.0f, "AttackShape half extents must be positive");
     }
+    // A loaded sample that was not [time, a, b] numbers carries NaN and must never be sampled.
+    auto finite = [](const AttackShapeSample& s) { return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z); };
+    require_rule(std::all_of(center_samples.begin(), center_samples.end(), finite) &&
+                     std::all_of(half_extents_samples.begin(), half_extents_samples.end(), finite),
+                 "AttackShape samples must be three finite numbers");
 }
 
 }  // namespace kel
