@@ -109,6 +109,7 @@ void CollisionObject2D::set_position(Vector2 p) {
 void CollisionObject2D::on_enter() {
     Node2D::on_enter();
     _boxes_valid = false;
+    _parent_valid = false;
     tree()->ext<PhysicsWorld>()._register(this);
 }
 
@@ -157,9 +158,35 @@ bool CollisionObject2D::set_prop(std::string_view name, const Value& value) {
     return Node2D::set_prop(name, value);
 }
 
+void CollisionObject2D::_parent_transform_of(const Node* parent, bool& translation_only, Vector2& origin) {
+    translation_only = true;
+    origin = {};
+    if (auto* pc = dynamic_cast<const CanvasItem*>(parent)) {
+        const Transform2D t = pc->canvas_transform();
+        translation_only = t.is_translation_only();
+        origin = t.origin;
+    }
+}
+
+void CollisionObject2D::_refresh_parent() const {
+    _parent_transform_of(parent(), _parent_translation_only, _parent_origin);
+    _parent_valid = true;
+}
+
+Vector2 CollisionObject2D::_root_from_position() const {
+    if (!_parent_valid) _refresh_parent();
+    return _parent_translation_only ? position() + _parent_origin : global_position();
+}
+
+void CollisionObject2D::_place_root(Vector2 root) {
+    if (!_parent_valid) _refresh_parent();
+    if (_parent_translation_only) set_position(root - _parent_origin);
+    else set_global_position(root);
+}
+
 const std::vector<WorldBox>& CollisionObject2D::_world_boxes() const {
     if (!_boxes_valid) {
-        _origin = global_position();
+        _origin = _root_from_position();
         _boxes.resize(_shapes.size());
         for (size_t i = 0; i < _shapes.size(); ++i) _boxes[i] = WorldBox::of_shape(_origin, _shapes[i]);
         _boxes_valid = true;
@@ -173,7 +200,15 @@ Vector2 CollisionObject2D::_cached_origin() const {
 }
 
 bool CollisionObject2D::_refresh_origin() {
-    const Vector2 now = global_position();
+    _refresh_parent();
+    return _refresh_origin(_parent_translation_only, _parent_origin);
+}
+
+bool CollisionObject2D::_refresh_origin(bool parent_translation_only, Vector2 parent_origin) {
+    _parent_translation_only = parent_translation_only;
+    _parent_origin = parent_origin;
+    _parent_valid = true;
+    const Vector2 now = _root_from_position();
     if (_boxes_valid && now == _origin) return false;
     _boxes_valid = false;
     return true;

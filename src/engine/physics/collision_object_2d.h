@@ -73,8 +73,15 @@ public:
     // World boxes of the shapes at the cached root (recomputed after a move or a shape change).
     const std::vector<WorldBox>& _world_boxes() const;
     Vector2 _cached_origin() const;
-    // Re-reads the root from the transform chain; answers true when it changed.
+    // Re-reads the ancestors' transform and the root; answers true when the root changed.
     bool _refresh_origin();
+    // The same with the parent's canvas transform already known (shared by siblings).
+    bool _refresh_origin(bool parent_translation_only, Vector2 parent_origin);
+    // The parent's canvas transform as the physics world uses it.
+    static void _parent_transform_of(const Node* parent, bool& translation_only, Vector2& origin);
+    // Puts the root at a world position (through the cached ancestor transform where it is a pure
+    // translation, the common case, else through set_global_position).
+    void _place_root(Vector2 root);
     void _invalidate_boxes() { _boxes_valid = false; }
     uint64_t _physics_serial() const { return _serial; }
     void _apply_pending_disable();
@@ -95,9 +102,17 @@ private:
     std::vector<PendingDisable> _pending_disable;
     PhysicsWorld* _world = nullptr;
     uint64_t _serial = 0;
+    Vector2 _root_from_position() const;
+    void _refresh_parent() const;
+
     mutable std::vector<WorldBox> _boxes;
     mutable Vector2 _origin;
     mutable bool _boxes_valid = false;
+    // The ancestors' transform, cached so that a move costs no walk up the tree; refreshed on entry
+    // and after each tick (PhysicsWorld::sync_transforms).
+    mutable Vector2 _parent_origin;
+    mutable bool _parent_translation_only = true;
+    mutable bool _parent_valid = false;
 };
 
 }  // namespace kel

@@ -58,7 +58,7 @@ std::optional<KinematicCollision> KinematicBody2D::_cast(Vector2 motion) const {
 
 void KinematicBody2D::_move_to(Vector2 root) {
     if (root == _cached_origin()) return;
-    set_global_position(root);
+    _place_root(root);
 }
 
 std::optional<KinematicCollision> KinematicBody2D::collide_move(Vector2 motion) {
@@ -67,7 +67,6 @@ std::optional<KinematicCollision> KinematicBody2D::collide_move(Vector2 motion) 
         set_position(position() + motion);
         return std::nullopt;
     }
-    _refresh_origin();
     auto c = _cast(motion);
     _move_to(c ? c->position : _cached_origin() + motion);
     if (PhysicsWorld* w = physics_world()) w->_evaluate_areas_for(this);
@@ -86,7 +85,6 @@ void KinematicBody2D::slide_move(double dt) {
         set_position(position() + motion);
         return;
     }
-    _refresh_origin();
     const Vector2 start_velocity = velocity;
 
     for (int i = 0; i < MAX_SLIDES; ++i) {
@@ -133,7 +131,6 @@ std::optional<KinematicCollision> KinematicBody2D::_floor_below() const {
 
 bool KinematicBody2D::snap_to_floor() {
     if (!_ensure_registered()) return false;
-    _refresh_origin();
     auto f = _floor_below();
     if (!f) return false;
     _move_to(f->position);

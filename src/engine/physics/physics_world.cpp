@@ -57,6 +57,7 @@ void PhysicsWorld::_register(CollisionObject2D* o) {
     }
     o->_world = this;
     o->_serial = _next_serial++;
+    ++_registry_version;
     o->_boxes_valid = false;
     _by_id[o->object_id()] = o;
     if (o->has_pending_disable()) _queue_pending_disable(o);
@@ -65,6 +66,7 @@ void PhysicsWorld::_register(CollisionObject2D* o) {
 void PhysicsWorld::_unregister(CollisionObject2D* o) {
     if (o->_world != this) return;
     o->_world = nullptr;
+    ++_registry_version;
     _by_id.erase(o->object_id());
     // No virtual calls here: this also runs from the object's destructor.
     const size_t statics_before = _statics.size();
@@ -101,8 +103,23 @@ PhysicsBody2D* PhysicsWorld::_live_body(ObjectId id) const {
 // --- the AFTER_TICK work ---
 
 void PhysicsWorld::sync_transforms() {
-    for (auto& [id, o] : _by_id)
-        if (o->_refresh_origin() && o->_is_static()) _grid.mark_dirty();
+    // Siblings share their parent's transform: work it out once per run of siblings.
+    const Node* parent = nullptr;
+    bool translation_only = true;
+    Vector2 origin;
+    bool first = true;
+    auto refresh = [&](CollisionObject2D* o) {
+        if (first || o->parent() != parent) {
+            parent = o->parent();
+            CollisionObject2D::_parent_transform_of(parent, translation_only, origin);
+            first = false;
+        }
+        return o->_refresh_origin(translation_only, origin);
+    };
+    for (CollisionObject2D* o : _statics)
+        if (refresh(o)) _grid.mark_dirty();
+    for (PhysicsBody2D* o : _movers) refresh(o);
+    for (Area2D* o : _areas) refresh(o);
 }
 
 void PhysicsWorld::apply_pending_disables() {
@@ -234,25 +251,24 @@ void PhysicsWorld::_insert_sorted(Area2D* area, PhysicsBody2D* body) {
 void PhysicsWorld::_evaluate_areas_for(PhysicsBody2D* body) {
     if (_areas.empty() || body->_world != this) return;
     const ObjectId body_id = body->object_id();
-    std::vector<ObjectId> areas;
-    areas.reserve(_areas.size());
-    for (Area2D* a : _areas) areas.push_back(a->object_id());
-    for (ObjectId aid : areas) {
-        CollisionObject2D* ao = _live(aid);
-        if (!ao || !ao->_is_area()) continue;
-        PhysicsBody2D* b = _live_body(body_id);
-        if (!b) return;  // a handler removed the mover
-        auto* area = static_cast<Area2D*>(ao);
-        const bool inside = area->overlaps_body(b);
-        const bool now = _area_sees(area, b);
+    // Walks the live list; only after a notice (whose handler may change anything) are the body
+    // and the list checked again, restarting from the first area when registration changed.
+    // Restarting is harmless: an area whose state already matches raises nothing.
+    for (size_t i = 0; i < _areas.size(); ++i) {
+        Area2D* area = _areas[i];
+        const bool inside = area->overlaps_body(body);
+        const bool now = _area_sees(area, body);
         if (inside == now) continue;
+        const uint64_t version = _registry_version;
         if (now) {
-            _insert_sorted(area, b);
-            area->body_entered.emit(b);
+            _insert_sorted(area, body);
+            area->body_entered.emit(body);
         } else {
             std::erase_if(area->_inside, [body_id](const Area2D::Inside& in) { return in.id == body_id; });
-            area->body_exited.emit(b);
+            area->body_exited.emit(body);
         }
+        if (_live_body(body_id) != body) return;  // a handler removed the mover
+        if (_registry_version != version) i = size_t(-1);  // restart: the list changed under us
     }
 }
 

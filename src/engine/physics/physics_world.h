@@ -93,6 +93,7 @@ private:
 
     SceneTree& _tree;
     uint64_t _next_serial = 1;
+    uint64_t _registry_version = 0;  // bumped by every registration and removal
     std::unordered_map<ObjectId, CollisionObject2D*> _by_id;
     std::vector<CollisionObject2D*> _statics;  // static bodies, registration order
     std::vector<PhysicsBody2D*> _movers;       // other bodies, registration order

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/physics/box_sweep.h"
 
 namespace kel {
@@ -16,6 +18,7 @@ struct SweepCase {
     double time;  // when hit
     int axis;
     int normal_sign;
+    friend std::ostream& operator<<(std::ostream& o, const SweepCase& c) { return o << c.what; }
 };
 
 class BoxSweepTable : public ::testing::TestWithParam<SweepCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/core/contract.h"
 #include "physics_scene.h"
@@ -49,6 +50,7 @@ struct WallCase {
     float vx;
     float expected_root_x;
     Vector2 normal;
+    friend std::ostream& operator<<(std::ostream& o, const WallCase& c) { return o << c.what; }
 };
 
 class WallStop : public ::testing::TestWithParam<WallCase> {};
@@ -277,6 +279,7 @@ struct CollideCase {
     Vector2 travel;
     Vector2 remainder;
     Vector2 normal;
+    friend std::ostream& operator<<(std::ostream& o, const CollideCase& c) { return o << c.what; }
 };
 
 class CollideStep : public ::testing::TestWithParam<CollideCase> {};
@@ -313,6 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
         CollideCase{"already flush", {578, GROUND_Y}, {10, 0}, true, {0, 0}, {10, 0}, {-1, 0}},
         CollideCase{"down onto the ground", {300, GROUND_Y - 5}, {0, 12}, true, {0, 5}, {0, 7}, {0, -1}},
         CollideCase{"along the ground", {300, GROUND_Y}, {-16, 0}, false, {}, {}, {}},
+        // Touching-deep starts are put back on the face, not left where float error put them.
+        CollideCase{"0.005 into the ground, pressing", {300, GROUND_Y + 0.005f}, {0, 5}, true,
+                    {0, GROUND_Y - (GROUND_Y + 0.005f)}, {0, 5.0f - (GROUND_Y - (GROUND_Y + 0.005f))}, {0, -1}},
+        CollideCase{"0.005 into the wall, pressing", {578.005f, GROUND_Y}, {10, 0}, true,
+                    {578.0f - 578.005f, 0}, {10.0f - (578.0f - 578.005f), 0}, {-1, 0}},
         CollideCase{"away from the wall", {578, GROUND_Y}, {-10, 0}, false, {}, {}, {}},
         CollideCase{"diagonal into the wall", {570, GROUND_Y - 20}, {16, 8}, true, {8, 4}, {8, 4}, {-1, 0}}));
 

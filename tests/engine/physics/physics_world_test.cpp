@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 #include "physics_scene.h"
@@ -19,6 +21,7 @@ struct CastCase {
     uint32_t mask;
     bool hit;
     double fraction;
+    friend std::ostream& operator<<(std::ostream& o, const CastCase& c) { return o << c.what; }
 };
 
 class ShapeCast : public ::testing::TestWithParam<CastCase> {};

@@ -1,0 +1,109 @@
+// One physics tick of a busy stage: 64 kinematic bodies (the hero's 44 × 96 box) walking, falling
+// and sliding among 200 static rectangles (ground spans, walls, platforms), with a few areas.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "engine/core/node2d.h"
+#include "engine/core/scene_tree.h"
+#include "engine/physics/area_2d.h"
+#include "engine/physics/kinematic_body_2d.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/static_body_2d.h"
+
+namespace {
+
+using namespace kel;
+
+constexpr uint32_t GROUND = 2, ENEMY = 4, PLAYER = 1;
+constexpr float GROUND_Y = 704.0f;
+
+// A walker that turns round at walls and jumps now and then, so the bodies keep moving.
+class Walker : public KinematicBody2D {
+public:
+    using KinematicBody2D::KinematicBody2D;
+    bool self_ticking = true;
+    int ticks = 0;
+    void on_tick(double dt) override {
+        if (self_ticking) step(dt);
+    }
+    void step(double dt) {
+        ++ticks;
+        if (is_on_wall()) velocity.x = -velocity.x;
+        if (is_on_floor() && ticks % 97 == 0) velocity.y = -560.0f;
+        velocity.y = std::min(1200.0f, velocity.y + float(2000.0 * dt));
+        slide_move(dt);
+    }
+};
+
+struct Stage {
+    SceneTree tree;
+    Node2D* root = nullptr;
+    std::vector<Walker*> walkers;
+
+    explicit Stage(uint32_t walker_mask) {
+        root = static_cast<Node2D*>(tree.set_current_scene(std::make_unique<Node2D>("Stage")));
+        std::mt19937 rng(7);
+        auto box = [&](Rect2 r) {
+            auto* b = root->add<StaticBody2D>();
+            b->set_collision_layer(GROUND);
+            b->set_collision_mask(0);
+            b->set_position(r.position);
+            b->add_shape(RectShape(r.size, r.size * 0.5f));
+        };
+        // 40 ground spans with 24 px seams, 2 boundary walls, 158 platforms and posts.
+        for (int i = 0; i < 40; ++i) box(Rect2(float(i) * 160.0f, GROUND_Y, 136.0f, 8.0f));
+        box(Rect2(-16, -1344, 16, 2048));
+        box(Rect2(6400, -1344, 16, 2048));
+        std::uniform_real_distribution<float> x(0.0f, 6300.0f), w(16.0f, 120.0f), h(8.0f, 60.0f), y(300.0f, 690.0f);
+        for (int i = 0; i < 158; ++i) {
+            const float hh = h(rng);
+            box(Rect2(x(rng), i % 2 ? GROUND_Y - hh : y(rng), w(rng), hh));
+        }
+        for (int i = 0; i < 8; ++i) {
+            auto* a = root->add<Area2D>();
+            a->set_collision_layer(32);
+            a->set_collision_mask(PLAYER);
+            a->set_position({float(i) * 800.0f + 140.0f, 800.0f});
+            a->add_shape(RectShape({20, 2048}, {10, 1024}));
+        }
+        for (int i = 0; i < 64; ++i) {
+            auto* m = root->add<Walker>();
+            m->set_collision_layer(i == 0 ? PLAYER : ENEMY);
+            m->set_collision_mask(walker_mask);
+            m->set_rect({44, 96}, {0, -48});
+            m->set_position({50.0f + float(i) * 98.0f, 300.0f});
+            m->velocity.x = i % 2 ? 180.0f : -220.0f;
+            walkers.push_back(m);
+        }
+        // Settle: land everyone and get the broad phase built.
+        for (int i = 0; i < 120; ++i) tree.step_tick();
+    }
+};
+
+// The whole tick as the game runs it: the tree's tick pass (each walker's slide step) and the
+// physics world's after-tick work.
+void BM_PhysicsTick(benchmark::State& state) {
+    Stage s(state.range(0) ? GROUND | ENEMY : GROUND);
+    for (auto _ : state) s.tree.step_tick();
+    state.SetLabel(state.range(0) ? "walkers collide with each other" : "walkers collide with statics");
+}
+BENCHMARK(BM_PhysicsTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The physics alone: 64 slide steps and the after-tick work, without the tree's pass.
+void BM_SlideSteps(benchmark::State& state) {
+    Stage s(GROUND);
+    for (Walker* w : s.walkers) w->self_ticking = false;
+    PhysicsWorld& world = s.tree.ext<PhysicsWorld>();
+    for (auto _ : state) {
+        for (Walker* w : s.walkers) w->step(SceneTree::TICK_SECONDS);
+        world.on_stage(FrameStage::AFTER_TICK, SceneTree::TICK_SECONDS);
+    }
+}
+BENCHMARK(BM_SlideSteps)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
