@@ -21,6 +21,12 @@
 #include "content/spore_vent_definition.h"
 #include "content/stage02_hazard_set.h"
 #include "content/traversal_obstacle_definition.h"
+#include "content/asset_manifest.h"
+#include "content/encounter_definition.h"
+#include "content/stage05/mire_crossing_stage_definition.h"
+#include "content/stage_catalog.h"
+#include "content/stage_definition.h"
+#include "content/wave_definition.h"
 #include "engine/resource/resource_class.h"
 
 namespace kel {
@@ -347,6 +353,116 @@ void register_boss_records() {
 
 // ---- Stage, story, encounter and catalog records ----
 
+// ---- Stage, encounter, catalog and manifest records ----
+
+void register_stage_records() {
+    register_resource_class<StageDefinition>("StageDefinition")
+        .field("schema_version", &StageDefinition::schema_version)
+        .field("stage_id", &StageDefinition::stage_id)
+        .field("display_name", &StageDefinition::display_name)
+        .field("logical_width", &StageDefinition::logical_width)
+        .field("logical_height", &StageDefinition::logical_height)
+        .field("target_duration_seconds", &StageDefinition::target_duration_seconds)
+        .field("authored_duration_seconds", &StageDefinition::authored_duration_seconds)
+        .field("encounter_ids", &StageDefinition::encounter_ids)
+        .field("traversal_obstacles", &StageDefinition::traversal_obstacles)
+        .field("pit_hazards", &StageDefinition::pit_hazards)
+        .field("stage02_hazards", &StageDefinition::stage02_hazards)
+        .field("boss_definition", &StageDefinition::boss_definition)
+        .field("beat_schedule", &StageDefinition::beat_schedule)
+        .field("story_event_ids", &StageDefinition::story_event_ids)
+        .field("story_marker_ids", &StageDefinition::story_marker_ids)
+        .field("story_localization_keys", &StageDefinition::story_localization_keys)
+        .field("narrative_contract_path", &StageDefinition::narrative_contract_path)
+        .field("completion_coda_cue_id", &StageDefinition::completion_coda_cue_id)
+        .field("completion_coda_stream_path", &StageDefinition::completion_coda_stream_path)
+        .field("completion_trigger_x", &StageDefinition::completion_trigger_x)
+        .field("recovery_checkpoint_root", &StageDefinition::recovery_checkpoint_root)
+        .field("stage_complete_within_seconds", &StageDefinition::stage_complete_within_seconds)
+        .field("stage_completion_score_bonus", &StageDefinition::stage_completion_score_bonus)
+        .field("max_success_score", &StageDefinition::max_success_score)
+        .field("environment_manifest_id", &StageDefinition::environment_manifest_id)
+        .field("required_environment_revision_id", &StageDefinition::required_environment_revision_id)
+        .field("difficulty_profile_ids", &StageDefinition::difficulty_profile_ids)
+        .field("stage_bounds_min_x", &StageDefinition::stage_bounds_min_x)
+        .field("stage_bounds_max_x", &StageDefinition::stage_bounds_max_x)
+        .field("ground_y", &StageDefinition::ground_y)
+        .field("spawn_root", &StageDefinition::spawn_root)
+        .field("camera_center_y", &StageDefinition::camera_center_y)
+        .field("camera_safe_view_min_y", &StageDefinition::camera_safe_view_min_y)
+        .field("camera_safe_view_max_y", &StageDefinition::camera_safe_view_max_y)
+        .field("camera_textures_min_x", &StageDefinition::camera_textures_min_x)
+        .field("camera_textures_max_x", &StageDefinition::camera_textures_max_x)
+        .field("panel_count", &StageDefinition::panel_count)
+        .field("camera_mode", &StageDefinition::camera_mode)
+        .field("camera_dead_zone_px", &StageDefinition::camera_dead_zone_px)
+        .field("camera_lookahead_px", &StageDefinition::camera_lookahead_px)
+        .field("camera_lookahead_max_speed_px_per_second", &StageDefinition::camera_lookahead_max_speed_px_per_second)
+        .field("camera_lookahead_acceleration_px_per_second_squared",
+               &StageDefinition::camera_lookahead_acceleration_px_per_second_squared);
+    register_resource_class<MireCrossingStageDefinition, StageDefinition>("MireCrossingStageDefinition")
+        .field("mud_spans", &MireCrossingStageDefinition::mud_spans);
+
+    register_resource_class<EncounterDefinition>("EncounterDefinition")
+        .field("schema_version", &EncounterDefinition::schema_version)
+        .field("encounter_id", &EncounterDefinition::encounter_id)
+        .field("stage_id", &EncounterDefinition::stage_id)
+        .field("trigger", &EncounterDefinition::trigger)
+        .field("camera_lock", &EncounterDefinition::camera_lock)
+        .field("checkpoint", &EncounterDefinition::checkpoint)
+        .field("spawn_groups", &EncounterDefinition::spawn_groups)
+        .field("completion", &EncounterDefinition::completion)
+        .field("rewards", &EncounterDefinition::rewards)
+        .field("migration_source_wave_id", &EncounterDefinition::migration_source_wave_id)
+        .field("beat_id", &EncounterDefinition::beat_id)
+        .field("target_duration_seconds", &EncounterDefinition::target_duration_seconds)
+        .field("trigger_x", &EncounterDefinition::trigger_x)
+        .field("lock_bounds", &EncounterDefinition::lock_bounds)
+        .field("arena_planes_x", &EncounterDefinition::arena_planes_x)
+        .field("checkpoint_root", &EncounterDefinition::checkpoint_root)
+        .field("enemy_ids", &EncounterDefinition::enemy_ids)
+        .field("spawn_positions", &EncounterDefinition::spawn_positions)
+        .field("spawn_delays_seconds", &EncounterDefinition::spawn_delays_seconds)
+        .field("spawn_facings", &EncounterDefinition::spawn_facings)
+        .field("spawn_conditions", &EncounterDefinition::spawn_conditions)
+        .field("completion_score", &EncounterDefinition::completion_score)
+        .field("stage_complete_delay_seconds", &EncounterDefinition::stage_complete_delay_seconds)
+        .field("actor_inset_policy", &EncounterDefinition::actor_inset_policy)
+        .field("touch_composition", &EncounterDefinition::touch_composition);
+    register_resource_class<WaveDefinition>("WaveDefinition")
+        .field("wave_id", &WaveDefinition::wave_id)
+        .field("trigger_x", &WaveDefinition::trigger_x)
+        .field("lock_min_x", &WaveDefinition::lock_min_x)
+        .field("lock_max_x", &WaveDefinition::lock_max_x)
+        .field("checkpoint", &WaveDefinition::checkpoint)
+        .field("enemy_definitions", &WaveDefinition::enemy_definitions)
+        .field("spawn_positions", &WaveDefinition::spawn_positions)
+        .field("completion_score", &WaveDefinition::completion_score)
+        .field("stage_complete_delay_seconds", &WaveDefinition::stage_complete_delay_seconds);
+
+    register_resource_class<StageCatalog>("StageCatalog")
+        .field("schema_version", &StageCatalog::schema_version)
+        .field("catalog_id", &StageCatalog::catalog_id)
+        .field("default_stage_id", &StageCatalog::default_stage_id)
+        .field("stages", &StageCatalog::stages)
+        .field("stage_ids", &StageCatalog::stage_ids)
+        .field("definitions", &StageCatalog::definitions)
+        .field("encounters", &StageCatalog::encounters)
+        .field("enemy_archetypes", &StageCatalog::enemy_archetypes)
+        .field("difficulties", &StageCatalog::difficulties)
+        .field("move_catalogs", &StageCatalog::move_catalogs);
+    register_resource_class<AssetManifest>("AssetManifest")
+        .field("schema_version", &AssetManifest::schema_version)
+        .field("manifest_id", &AssetManifest::manifest_id)
+        .field("runtime_assets", &AssetManifest::runtime_assets)
+        .field("source_assets", &AssetManifest::source_assets)
+        .field("sha256", &AssetManifest::sha256)
+        .field("import_policy", &AssetManifest::import_policy)
+        .field("provenance", &AssetManifest::provenance)
+        .field("rights_status", &AssetManifest::rights_status)
+        .field("shipping_status", &AssetManifest::shipping_status);
+}
+
 }  // namespace
 
 void register_content_types() {
@@ -354,6 +470,7 @@ void register_content_types() {
     register_terrain_records();
     register_enemy_records();
     register_boss_records();
+    register_stage_records();
 }
 
 }  // namespace kel
