@@ -5,7 +5,11 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "content/content_types.h"
+#include "core/dev_settings.h"
+#include "core/stage_bus.h"
 #include "engine/os/os.h"
+#include "engine/resource/scene_file.h"
 
 namespace kel {
 
@@ -16,7 +20,12 @@ std::string first_scene_path() {
 }
 
 void boot_game(SceneTree& tree) {
-    (void)tree;
+    register_content_types();
+    install_scene_loader(tree);
+    // The global services, each entered and readied before the next: the bus first, since the
+    // others connect to it as they start.
+    tree.add_service(std::make_unique<StageBus>());
+    tree.add_service(std::make_unique<DevSettings>());
 }
 
 Error open_first_scene(SceneTree& tree, const std::string& path) {
