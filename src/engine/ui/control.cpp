@@ -396,6 +396,12 @@ bool Control::set_prop(std::string_view name, const Value& v) {
     if (name == "z_index" && v.is_int()) return set_z_index(int(v.as_int())), true;
     if (name == "self_tint" && v.kind() == Value::Kind::COLOR) return set_self_tint(v.as_color()), true;
     if (name == "tint" && v.kind() == Value::Kind::COLOR) return set_tint(v.as_color()), true;
+    if (name == "theme" && v.kind() == Value::Kind::RESOURCE) {
+        auto theme = std::dynamic_pointer_cast<const Theme>(v.as_resource());
+        if (!theme) return false;
+        set_theme(std::move(theme));
+        return true;
+    }
     if (name == "mouse_filter" && v.is_text()) {
         const std::string& f = v.as_text();
         if (f == "stop") return set_mouse_filter(MouseFilter::STOP), true;

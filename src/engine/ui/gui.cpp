@@ -8,8 +8,20 @@
 #include "engine/input/input_event.h"
 #include "engine/render/canvas_layer.h"
 #include "engine/render/renderer.h"
+#include "engine/resource/node_type_registry.h"
+#include "engine/ui/box_container.h"
+#include "engine/ui/button.h"
+#include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
+#include "engine/ui/h_box_container.h"
+#include "engine/ui/label.h"
+#include "engine/ui/margin_container.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/progress_bar.h"
+#include "engine/ui/safe_area_container.h"
+#include "engine/ui/texture_rect.h"
 #include "engine/ui/theme.h"
+#include "engine/ui/v_box_container.h"
 
 namespace kel {
 
@@ -19,7 +31,27 @@ Control* control_of(ObjectId id) { return id ? dynamic_cast<Control*>(Object::fr
 
 }  // namespace
 
+void Gui::register_types() {
+    static const bool done = [] {
+        register_node_type<Control>("Control");
+        register_node_type<Label>("Label");
+        register_node_type<Button>("Button");
+        register_node_type<Panel>("Panel");
+        register_node_type<ColorRect>("ColorRect");
+        register_node_type<TextureRect>("TextureRect");
+        register_node_type<ProgressBar>("ProgressBar");
+        register_node_type<MarginContainer>("MarginContainer");
+        register_node_type<VBoxContainer>("VBoxContainer");
+        register_node_type<HBoxContainer>("HBoxContainer");
+        register_node_type<SafeAreaContainer>("SafeAreaContainer");
+        Theme::register_class();
+        return true;
+    }();
+    (void)done;
+}
+
 Gui::Gui(SceneTree& tree) : _tree(tree) {
+    register_types();
     tree.ext<Input>().set_widget_router(this);
     _last_size = screen_size();
 }

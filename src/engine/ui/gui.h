@@ -33,6 +33,10 @@ public:
 
     explicit Gui(SceneTree& tree);
 
+    // Registers the widget node types for scene files and the Theme resource (idempotent). Call at
+    // start-up, before the first scene loads; constructing a Gui calls it too.
+    static void register_types();
+
     Vector2 screen_size() const;
     // Fixes the screen size (tests, tools); without it the renderer's logical size is used.
     void set_screen_size(Vector2 size);

@@ -1,6 +1,7 @@
 #include "engine/ui/texture_rect.h"
 
 #include "engine/render/canvas.h"
+#include "engine/render/textures.h"
 
 namespace kel {
 
@@ -22,6 +23,23 @@ void TextureRect::set_flip_h(bool on) {
 void TextureRect::on_draw(Canvas& canvas) {
     if (_region.is_valid() && size().x > 0 && size().y > 0)
         canvas.draw_texture_region(_region, {{0, 0}, size()}, Color::white(), _flip_h);
+}
+
+}  // namespace kel
+
+namespace kel {
+
+bool TextureRect::set_prop(std::string_view name, const Value& v) {
+    if (name == "texture" && v.is_text()) {
+        auto tex = Textures::load(v.as_text());
+        if (!tex) return false;
+        set_texture(std::move(tex));
+        return true;
+    }
+    if (name == "region" && v.kind() == Value::Kind::RECT2 && _region.atlas)
+        return set_region(AtlasRegion(_region.atlas, v.as_rect2())), true;
+    if (name == "flip_h" && v.is_bool()) return set_flip_h(v.as_bool()), true;
+    return Control::set_prop(name, v);
 }
 
 }  // namespace kel

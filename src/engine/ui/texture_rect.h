@@ -20,6 +20,8 @@ public:
 
     std::string_view theme_kind() const override { return "TextureRect"; }
     void on_draw(Canvas& canvas) override;
+    // "texture": a packaged PNG path; "region": {"$rect2": [...]} of that texture; "flip_h".
+    bool set_prop(std::string_view name, const Value& value) override;
 
 private:
     AtlasRegion _region;

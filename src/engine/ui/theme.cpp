@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-// The resource loader lands separately; until its field bindings exist the theme is code-built only.
-#if __has_include("engine/resource/resource_class_impl.h")
 #include "engine/resource/resource_class.h"
-#define KEL_THEME_LOADER 1
-#endif
 
 namespace kel {
 
@@ -18,13 +14,11 @@ std::string Theme::_key(std::string_view kind, std::string_view name) {
 }
 
 void Theme::register_class() {
-#ifdef KEL_THEME_LOADER
     register_resource_class<Theme>("Theme")
         .field("styles", &Theme::styles)
         .field("font_sizes", &Theme::font_sizes)
         .field("colors", &Theme::colors)
         .field("constants", &Theme::constants);
-#endif
 }
 
 void Theme::set_style_box(std::string_view kind, std::string_view name, StyleBoxFlat box) {
