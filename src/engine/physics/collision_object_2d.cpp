@@ -37,7 +37,6 @@ void CollisionObject2D::set_shape(size_t index, RectShape shape) {
 
 void CollisionObject2D::clear_shapes() {
     _shapes.clear();
-    _pending_disable.clear();
     _changed();
 }
 

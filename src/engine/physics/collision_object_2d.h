@@ -12,8 +12,9 @@
 //  - The object registers with its tree's PhysicsWorld on entering the tree and leaves it on exit.
 //    Subclasses that override on_enter()/on_exit() must call these base versions.
 //  - Moving the object itself (set_position, set_global_position) takes effect at once. Moving one
-//    of its ancestors is picked up after the current tick's node callbacks, or at once with
-//    PhysicsWorld::sync_transforms().
+//    of its ancestors is picked up at the start of the next tick and after the current tick's node
+//    callbacks, or at once with PhysicsWorld::sync_transforms(). (Re-reading the whole ancestor
+//    chain on every query was rejected: it cost more than the collision work itself.)
 #include <cstdint>
 #include <string_view>
 #include <vector>

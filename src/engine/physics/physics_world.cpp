@@ -34,6 +34,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::on_stage(FrameStage stage, double /*delta*/) {
+    if (stage == FrameStage::BEFORE_TICK) sync_transforms();  // ancestors moved since the last tick
     if (stage != FrameStage::AFTER_TICK) return;
     sync_transforms();
     apply_pending_disables();

@@ -3,7 +3,8 @@
 // axis-aligned rectangle; queries are immediate and a move happens inside the call that asks for
 // it (KinematicBody2D). Static, kinematic and area objects register here while in the tree.
 //
-// After each tick's node callbacks (FrameStage::AFTER_TICK), in this order:
+// Before each tick the roots are re-read (ancestors moved in the frame pass). After each tick's node
+// callbacks (FrameStage::AFTER_TICK), in this order:
 //   1. re-read every object's root (catches ancestors that moved),
 //   2. apply the queued shape disabling (set_disabled_after_tick), in request order,
 //   3. evaluate every area.
