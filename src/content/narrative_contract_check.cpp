@@ -1,62 +1,16 @@
 #include "content/narrative_contract_check.h"
 
-#include <utility>
+#include <optional>
 
 #include "content/json_document_reader.h"
 #include "content/stage_definition.h"
 #include "engine/core/strf.h"
 #include "engine/io/packaged_data.h"
+#include "engine/text/text_util.h"
 
 namespace kel {
 
 namespace {
-
-// Unicode White_Space code points, decoded from UTF-8; blank means empty once these are stripped.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Decodes the code points of UTF-8 text with their byte offsets; a malformed byte counts as one
-// code point of its own, so a broken line is still measured.
-std::vector<std::pair<size_t, char32_t>> code_points(std::string_view s) {
-    std::vector<std::pair<size_t, char32_t>> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-        if (i + len > s.size()) len = 1;
-        char32_t c = len == 1 ? b : char32_t(b & (0xFF >> (len + 1)));
-        for (size_t k = 1; k < len; ++k) {
-            const unsigned char cont = static_cast<unsigned char>(s[i + k]);
-            if ((cont & 0xC0) != 0x80) {
-                len = 1;
-                c = b;
-                break;
-            }
-            c = (c << 6) | (cont & 0x3F);
-        }
-        out.emplace_back(i, c);
-        i += len;
-    }
-    return out;
-}
-
-std::string trim(std::string_view s) {
-    const auto points = code_points(s);
-    size_t first = 0, last = points.size();
-    while (first < last && is_white_space(points[first].second)) ++first;
-    while (last > first && is_white_space(points[last - 1].second)) --last;
-    if (first == last) return "";
-    const size_t begin = points[first].first;
-    const size_t end = last < points.size() ? points[last].first : s.size();
-    return std::string(s.substr(begin, end - begin));
-}
-
-bool is_blank(std::string_view s) { return trim(s).empty(); }
-
-size_t utf8_code_point_count(std::string_view s) { return code_points(s).size(); }
 
 bool number_equals(const Value* v, double expected) { return v && v->is_number() && v->as_real() == expected; }
 
@@ -176,9 +130,10 @@ void NarrativeContractCheck::append_contract_errors(const StageDefinition& d, co
             if (lines.empty() || lines.size() > 2)
                 errors.push_back(strf("narrative event %d must author one or two source lines", index));
             for (const Value& line : lines) {
-                if (!line.is_text() || is_blank(line.as_text()))
+                const std::optional<size_t> length = line.is_text() ? utf8_length(line.as_text()) : std::nullopt;
+                if (!length || is_blank(line.as_text()))
                     errors.push_back(strf("narrative event %d source line must be nonempty text", index));
-                else if (utf8_code_point_count(line.as_text()) > size_t(MAX_SOURCE_LINE_CODE_POINTS))
+                else if (*length > size_t(MAX_SOURCE_LINE_CODE_POINTS))
                     errors.push_back(strf("narrative event %d source line exceeds 42 Unicode characters", index));
             }
         }

@@ -12,6 +12,7 @@
 #include "content/validation.h"
 #include "content/wave_definition.h"
 #include "engine/core/strf.h"
+#include "engine/text/text_util.h"
 
 namespace kel {
 
@@ -52,11 +53,7 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-bool StageCatalog::is_stable_id(std::string_view id) {
-    if (id.empty() || !(id[0] >= 'a' && id[0] <= 'z')) return false;
-    return std::all_of(id.begin(), id.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
-}
+bool StageCatalog::is_stable_id(std::string_view id) { return kel::is_stable_id(id); }
 
 std::shared_ptr<const StageDefinition> StageCatalog::get_stage_definition(std::string_view stage_id) const {
     auto it = std::find(stage_ids.begin(), stage_ids.end(), stage_id);
