@@ -11,13 +11,35 @@ namespace {
 
 constexpr float PCM_SCALE = 1.0f / 32768.0f;
 
-// Same-rate copy of k frames into a stereo destination with a linear gain ramp (g advances by dg
-// each frame). Kept branch-free so the compiler can vectorize it.
+// The hot loops below are written so they vectorize: the ramped gain is computed from the frame
+// index (a running sum would be a float recurrence, which may not be reordered without
+// -ffast-math), and a steady gain, the common case, gets its own loop. The build's -O2 only
+// vectorizes loops of known length, so these few functions ask for the full cost model.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KEL_MIX_LOOP __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define KEL_MIX_LOOP
+#endif
+
+// Same-rate copy of k frames into a stereo destination with a linear gain ramp from g (exclusive)
+// by dg a frame; answers the gain reached.
 template <int CHANNELS>
-void add_frames(const int16_t* src, float* dst, int k, float& g, float dg) {
-    float gain = g;
+KEL_MIX_LOOP float add_frames(const int16_t* __restrict src, float* __restrict dst, int k, float g, float dg) {
+    if (dg == 0.0f) {
+        for (int i = 0; i < k; ++i) {
+            if constexpr (CHANNELS == 1) {
+                const float s = float(src[i]) * g;
+                dst[2 * i] += s;
+                dst[2 * i + 1] += s;
+            } else {
+                dst[2 * i] += float(src[2 * i]) * g;
+                dst[2 * i + 1] += float(src[2 * i + 1]) * g;
+            }
+        }
+        return g;
+    }
     for (int i = 0; i < k; ++i) {
-        gain += dg;
+        const float gain = g + dg * float(i + 1);
         if constexpr (CHANNELS == 1) {
             const float s = float(src[i]) * gain;
             dst[2 * i] += s;
@@ -27,18 +49,32 @@ void add_frames(const int16_t* src, float* dst, int k, float& g, float dg) {
             dst[2 * i + 1] += float(src[2 * i + 1]) * gain;
         }
     }
-    g = gain;
+    return g + dg * float(k);
 }
 
 // A virtual stream's samples are all 1.0 (its level is folded into the gain).
-void add_constant(float* dst, int k, float& g, float dg) {
-    float gain = g;
+KEL_MIX_LOOP float add_constant(float* __restrict dst, int k, float g, float dg) {
     for (int i = 0; i < k; ++i) {
-        gain += dg;
+        const float gain = g + dg * float(i + 1);
         dst[2 * i] += gain;
         dst[2 * i + 1] += gain;
     }
-    g = gain;
+    return g + dg * float(k);
+}
+
+// dst += src * ramped gain, stereo (a bus into Master); with assign, dst = src * gain (Master out).
+template <bool ASSIGN>
+KEL_MIX_LOOP void send_frames(const float* __restrict src, float* __restrict dst, int n, float g, float dg) {
+    for (int i = 0; i < n; ++i) {
+        const float gain = g + dg * float(i + 1);
+        if constexpr (ASSIGN) {
+            dst[2 * i] = src[2 * i] * gain;
+            dst[2 * i + 1] = src[2 * i + 1] * gain;
+        } else {
+            dst[2 * i] += src[2 * i] * gain;
+            dst[2 * i + 1] += src[2 * i + 1] * gain;
+        }
+    }
 }
 
 }  // namespace
@@ -218,11 +254,11 @@ void AudioMixer::_mix_voice(Voice& v, float* dst, int n) {
         if (src_rate == rate) {
             const int k = int(std::min<int64_t>(n - i, seg_end - v.frame));
             if (d.is_virtual)
-                add_constant(out, k, g, dg);
+                g = add_constant(out, k, g, dg);
             else if (ch == 1)
-                add_frames<1>(d.pcm.data() + v.frame, out, k, g, dg);
+                g = add_frames<1>(d.pcm.data() + v.frame, out, k, g, dg);
             else
-                add_frames<2>(d.pcm.data() + size_t(v.frame) * 2, out, k, g, dg);
+                g = add_frames<2>(d.pcm.data() + size_t(v.frame) * 2, out, k, g, dg);
             v.frame += k;
             i += k;
             continue;
@@ -293,28 +329,13 @@ void AudioMixer::_mix_chunk(float* out, int n) {
                 std::fill_n(master.buffer.begin(), samples, 0.0f);
                 master.touched = true;
             }
-            float g = b.gain;
-            const float dg = (target - g) / float(n);
-            const float* src = b.buffer.data();
-            float* dst = master.buffer.data();
-            for (int i = 0; i < n; ++i) {
-                g += dg;
-                dst[2 * i] += src[2 * i] * g;
-                dst[2 * i + 1] += src[2 * i + 1] * g;
-            }
+            send_frames<false>(b.buffer.data(), master.buffer.data(), n, b.gain, (target - b.gain) / float(n));
         }
         b.gain = target;
     }
     const float target = master.target_gain;
     if (master.touched) {
-        float g = master.gain;
-        const float dg = (target - g) / float(n);
-        const float* src = master.buffer.data();
-        for (int i = 0; i < n; ++i) {
-            g += dg;
-            out[2 * i] = src[2 * i] * g;
-            out[2 * i + 1] = src[2 * i + 1] * g;
-        }
+        send_frames<true>(master.buffer.data(), out, n, master.gain, (target - master.gain) / float(n));
     } else {
         std::fill_n(out, samples, 0.0f);
     }
