@@ -41,7 +41,9 @@ void UserDataFolder::reset_path() { override_path().reset(); }
 
 std::string UserDataFolder::file_path(std::string_view file_name) {
     std::string dir = path();
-    if (dir.empty()) return std::string(file_name);
+    // Without a folder there is no safe place: an empty path makes every save fail cleanly rather
+    // than write into the working directory.
+    if (dir.empty()) return "";
     return dir + "/" + std::string(file_name);
 }
 

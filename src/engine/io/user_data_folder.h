@@ -12,7 +12,8 @@ public:
     static std::string path();
     static void set_path(std::string dir);
     static void reset_path();
-    // The absolute path of a file in the folder ("<folder>/campaign_records.v1.json").
+    // The absolute path of a file in the folder ("<folder>/campaign_records.v1.json"); empty when
+    // the folder is unknown.
     static std::string file_path(std::string_view file_name);
 };
 
