@@ -132,8 +132,14 @@ TEST(UserDataFolder, FollowsOverrideArgumentXdgAndHome) {
     UserDataFolder::set_path("/t");
     EXPECT_EQ(UserDataFolder::path(), "/t");
 
+    // With no folder known, file paths are empty, so a save fails instead of writing to the
+    // working directory.
     UserDataFolder::reset_path();
     OS::reset();
+    ::unsetenv("HOME");
+    EXPECT_EQ(UserDataFolder::path(), "");
+    EXPECT_EQ(UserDataFolder::file_path("campaign_records.v1.json"), "");
+
     if (old_xdg) ::setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
     if (old_home) ::setenv("HOME", saved_home.c_str(), 1);
 }
