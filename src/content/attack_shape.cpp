@@ -74,6 +74,11 @@ void AttackShape::validate() const {
                  "AttackShape shape_id, socket_id and visual_contact_landmark required");
     require_rule(!center_samples.empty() && !half_extents_samples.empty(),
                  "AttackShape center and half extents samples required");
+    // A loaded sample that was not [time, a, b] numbers carries NaN and must never be sampled.
+    auto finite = [](const AttackShapeSample& s) { return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z); };
+    require_rule(std::all_of(center_samples.begin(), center_samples.end(), finite) &&
+                     std::all_of(half_extents_samples.begin(), half_extents_samples.end(), finite),
+                 "AttackShape samples must be three finite numbers");
     for (size_t i = 0; i < center_samples.size(); ++i) {
         const float t = center_samples[i].x;
         require_rule(t >= 0.0f && (i == 0 || t > center_samples[i - 1].x),
@@ -85,11 +90,6 @@ void AttackShape::validate() const {
                      "AttackShape sample times must strictly increase");
         require_rule(s.y > 0.0f && s.z > 0.0f, "AttackShape half extents must be positive");
     }
-    // A loaded sample that was not [time, a, b] numbers carries NaN and must never be sampled.
-    auto finite = [](const AttackShapeSample& s) { return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z); };
-    require_rule(std::all_of(center_samples.begin(), center_samples.end(), finite) &&
-                     std::all_of(half_extents_samples.begin(), half_extents_samples.end(), finite),
-                 "AttackShape samples must be three finite numbers");
 }
 
 }  // namespace kel

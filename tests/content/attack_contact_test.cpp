@@ -1,6 +1,7 @@
 // Hit geometry: shape sampling and placement, hurt regions, swept contact and contact resolution.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "content/contact_policy.h"
@@ -163,6 +164,8 @@ TEST(HitGeometryValidation, ShapeRulesInOrder) {
         {[](AttackShape& s) { s.socket_id.clear(); },
          "AttackShape shape_id, socket_id and visual_contact_landmark required"},
         {[](AttackShape& s) { s.center_samples.clear(); }, "AttackShape center and half extents samples required"},
+        {[](AttackShape& s) { s.half_extents_samples = {{0.0f, std::nanf(""), 4}}; },
+         "AttackShape samples must be three finite numbers"},
         {[](AttackShape& s) { s.center_samples = {{0.1f, 0, 0}, {0.1f, 1, 1}}; },
          "AttackShape sample times must strictly increase"},
         {[](AttackShape& s) { s.center_samples = {{-0.1f, 0, 0}}; }, "AttackShape sample times must strictly increase"},
