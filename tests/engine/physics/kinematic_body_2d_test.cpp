@@ -269,6 +269,20 @@ TEST(InitialOverlap, TheGroundUnderABodyInsideAnotherStillHoldsIt) {
     EXPECT_EQ(h->position().y, GROUND_Y);
 }
 
+TEST(InitialOverlap, OnlyTheShapesAlreadyOverlappedAreIgnoredNotTheirWholeBody) {
+    // One obstacle body of two shapes: the hero starts inside the first; the second still blocks.
+    PhysicsScene s;
+    auto* obstacle = s.stage->add<StaticBody2D>("Obstacle");
+    obstacle->set_collision_layer(GROUND);
+    obstacle->add_shape(RectShape({40, 40}, {500, GROUND_Y - 20}, "Inside"));
+    obstacle->add_shape(RectShape({16, 200}, {608, GROUND_Y - 100}, "Ahead"));
+    Mover* h = s.hero({500, GROUND_Y});
+    const auto c = h->collide_move({200, 0});
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->collider_shape, 1);
+    EXPECT_EQ(h->position().x, 600.0f - HERO_HALF_WIDTH);
+}
+
 // --- the single collide step ---
 
 struct CollideCase {

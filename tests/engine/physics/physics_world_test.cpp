@@ -100,6 +100,29 @@ TEST(Registration, BodiesLeaveTheWorldWithTheTree) {
     EXPECT_FALSE(h->collide_move({100, 0}).has_value());
 }
 
+TEST(SceneProps, LayersMasksAndTheFirstShapeAreConfigurable) {
+    StaticBody2D b;
+    EXPECT_TRUE(b.set_prop("collision_layer", Value(int64_t(0xFFFFFFFFu))));
+    EXPECT_EQ(b.collision_layer(), 0xFFFFFFFFu);
+    EXPECT_TRUE(b.set_prop("collision_mask", Value(22)));
+    EXPECT_EQ(b.collision_mask(), 22u);
+    EXPECT_FALSE(b.set_prop("collision_mask", Value(true)));  // a bool is never a number
+    EXPECT_FALSE(b.set_prop("collision_layer", Value(-1)));
+    EXPECT_FALSE(b.set_prop("collision_layer", Value(int64_t(1) << 32)));
+    EXPECT_FALSE(b.set_prop("collision_layer", Value(2.0)));
+    EXPECT_TRUE(b.set_prop("shape_size", Value(Vector2(44, 96))));
+    EXPECT_TRUE(b.set_prop("shape_offset", Value(Vector2(0, -48))));
+    EXPECT_FALSE(b.set_prop("shape_size", Value(Vector2(-1, 5))));
+    ASSERT_EQ(b.shape_count(), 1u);
+    EXPECT_EQ(b.shape(0).size, Vector2(44, 96));
+    EXPECT_EQ(b.shape(0).offset, Vector2(0, -48));
+    EXPECT_EQ(b.collision_mask(), 22u);
+    KinematicBody2D k;
+    EXPECT_TRUE(k.set_prop("floor_snap", Value(false)));
+    EXPECT_FALSE(k.floor_snap());
+    EXPECT_TRUE(k.set_prop("position", Value(Vector2(3, 4))));  // Node2D's own props still work
+}
+
 // The broad phase must answer exactly what a check of every shape answers: random rectangles,
 // wide and tall ones among them, and casts starting inside, outside and beyond the grid.
 TEST(BroadPhase, AgreesWithCheckingEveryShape) {
