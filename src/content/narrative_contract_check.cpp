@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "content/json_document_reader.h"
 #include "content/stage_definition.h"
 #include "engine/core/strf.h"
+#include "engine/io/json_value.h"
 #include "engine/io/packaged_data.h"
 #include "engine/text/text_util.h"
 
@@ -65,13 +65,12 @@ void NarrativeContractCheck::append_errors(const StageDefinition& d, std::vector
         return;
     }
     TextRead read = PackagedData::read_text(d.narrative_contract_path);
-    std::optional<Value> parsed;
-    if (read.ok()) parsed = JsonDocumentReader::parse(read.text);
-    if (!parsed || !parsed->is_dict()) {
+    Value parsed;
+    if (!read.ok() || !parse_json(read.text, parsed) || !parsed.is_dict()) {
         errors.push_back("narrative contract must parse as a dictionary");
         return;
     }
-    append_contract_errors(d, parsed->as_dict(), errors);
+    append_contract_errors(d, parsed.as_dict(), errors);
 }
 
 void NarrativeContractCheck::append_contract_errors(const StageDefinition& d, const Dict& contract,

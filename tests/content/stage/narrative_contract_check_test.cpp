@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "content/json_document_reader.h"
 #include "content/narrative_contract_check.h"
+#include "engine/io/json_value.h"
 #include "stage_fixtures.h"
 
 namespace kel::test {
@@ -41,7 +41,13 @@ const char* GAUNTLET_CONTRACT = R"({
      "fallback_text": "The rootway is clear.", "score_delta": 0, "persistent": true}
   ]})";
 
-Value gauntlet_contract() { return *JsonDocumentReader::parse(GAUNTLET_CONTRACT); }
+Value parsed(std::string_view text) {
+    Value v;
+    EXPECT_TRUE(parse_json(text, v)) << text;
+    return v;
+}
+
+Value gauntlet_contract() { return parsed(GAUNTLET_CONTRACT); }
 
 Strings contract_errors(const StageDefinition& d, const Value& contract) {
     Strings errors;
@@ -67,7 +73,7 @@ TEST_P(NarrativeEventRules, GivesExactlyItsSentences) {
     const EventCase& c = GetParam();
     Value contract = gauntlet_contract();
     if (c.json)
-        event(contract, c.index).set(c.key, *JsonDocumentReader::parse(*c.json));
+        event(contract, c.index).set(c.key, parsed(*c.json));
     else
         event(contract, c.index).erase(c.key);
     EXPECT_EQ(contract_errors(gauntlet_definition(), contract), c.expected);
