@@ -8,6 +8,8 @@
 #include "content/content_types.h"
 #include "core/dev_settings.h"
 #include "core/stage_bus.h"
+#include "engine/app/engine_types.h"
+#include "engine/io/project_settings.h"
 #include "engine/os/os.h"
 #include "engine/resource/scene_file.h"
 
@@ -20,6 +22,8 @@ std::string first_scene_path() {
 }
 
 void boot_game(SceneTree& tree) {
+    load_project_settings("project.json");
+    register_engine_types();
     register_content_types();
     install_scene_loader(tree);
     // The global services, each entered and readied before the next: the bus first, since the
