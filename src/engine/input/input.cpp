@@ -67,6 +67,13 @@ void Input::inject(std::string_view action, bool pressed, double strength) {
         _queue.push_back(std::move(ev));
 }
 
+void Input::release_all() {
+    std::vector<std::string> held;
+    for (const auto& [name, s] : _states)
+        if (s.pressed) held.push_back(name);
+    for (const std::string& a : held) inject(a, false);
+}
+
 void Input::_queue_event(InputEvent event) { _queue.push_back(std::move(event)); }
 
 void Input::push_event(InputEvent event) {

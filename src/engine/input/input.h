@@ -52,6 +52,9 @@ public:
     // --- feeding ---
     // Changes the action's state now and queues its action event (strength 0 when released).
     void inject(std::string_view action, bool pressed, double strength = 1.0);
+    // Releases every pressed action as inject(action, false) would (the app calls it when the window
+    // loses focus, since held keys then never report their release).
+    void release_all();
     // Device input, dispatched at the next INPUT_DISPATCH. Pointer button 1 and its motion turn
     // into touches here when mouse-as-touch is on.
     void push_event(InputEvent event);

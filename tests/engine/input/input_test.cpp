@@ -156,6 +156,23 @@ TEST(InputActions, KeysAndInjectionsMeetAtTheActionLastEventWins) {
     EXPECT_FALSE(input.pressed("move_left"));
 }
 
+TEST(InputActions, ReleaseAllLetsGoOfEveryHeldActionWithEvents) {
+    SceneTree tree;
+    std::vector<std::string> log;
+    tree.root()->add<Probe>("P", &log);
+    Input& input = tree.ext<Input>();
+    input.push_event(InputEvent::key(Key::D, true));
+    input.inject("jump", true);
+    tree.step_frame(FRAME);
+    log.clear();
+    input.release_all();
+    EXPECT_FALSE(input.pressed("move_right"));
+    EXPECT_FALSE(input.pressed("jump"));
+    tree.step_frame(FRAME);
+    EXPECT_EQ(log, (std::vector<std::string>{"P.input:jump-", "P.unhandled:jump-", "P.input:move_right-",
+                                             "P.unhandled:move_right-"}));
+}
+
 TEST(InputActions, UndefinedActionIsAContractAndReadsAsReleased) {
     SceneTree tree;
     Input& input = tree.ext<Input>();

@@ -6,6 +6,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/render/canvas_layer.h"
+#include "engine/resource/node_type_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
@@ -325,6 +326,51 @@ TEST(WidgetHit, HeldTreeSkipsWidgetsThatStop) {
     ui.pointer(true, {20, 20});
     ui.pointer(false, {20, 20});
     EXPECT_EQ(b.pressed, 1);
+}
+
+}  // namespace
+}  // namespace kel
+
+namespace kel {
+namespace {
+
+// The landing screen's pattern: a listener on a button takes the touch-down before the button does.
+TEST(WidgetInputSignal, ListenerConsumesTouchDownBeforeTheButtonAndKeepsTheCapture) {
+    Ui ui;
+    auto* btn = ui.place<Button>(ui.layer, {0, 0, 100, 40}, "Stage01Button", "01");
+    ButtonLog b;
+    b.watch(btn);
+    std::vector<std::string> heard;
+    btn->widget_input.connect(btn, [&heard](InputEvent& e) {
+        heard.push_back(describe(e));
+        if (e.is_touch() && e.is_pressed()) e.consume();
+    });
+    ui.touch(1, true, {10, 10});
+    EXPECT_EQ(b.down, 0);
+    EXPECT_EQ(ui.gui.touch_capture(0), btn);
+    ui.touch(1, false, {300, 300});
+    EXPECT_EQ(heard, (std::vector<std::string>{"down0", "up0"}));
+    EXPECT_EQ(b.pressed, 0);
+}
+
+TEST(WidgetSceneProps, RegisteredTypesTakeTheirProps) {
+    Gui::register_types();
+    auto node = NodeTypeRegistry::create("Button");
+    auto* btn = dynamic_cast<Button*>(node.get());
+    ASSERT_NE(btn, nullptr);
+    EXPECT_TRUE(btn->set_prop("text", Value("PLAY")));
+    EXPECT_TRUE(btn->set_prop("size", Value(Vector2(120, 40))));
+    EXPECT_TRUE(btn->set_prop("position", Value(Vector2(10, 20))));
+    EXPECT_TRUE(btn->set_prop("mouse_filter", Value("pass")));
+    EXPECT_TRUE(btn->set_prop("action_mode", Value("press")));
+    EXPECT_FALSE(btn->set_prop("mouse_filter", Value("sometimes")));
+    EXPECT_FALSE(btn->set_prop("no_such_prop", Value(1)));
+    EXPECT_EQ(btn->text(), "PLAY");
+    EXPECT_EQ(btn->rect(), Rect2(10, 20, 120, 40));
+    EXPECT_EQ(btn->mouse_filter(), MouseFilter::PASS);
+    for (const char* type : {"Label", "Panel", "ColorRect", "TextureRect", "ProgressBar", "MarginContainer",
+                             "VBoxContainer", "HBoxContainer", "SafeAreaContainer", "Control"})
+        EXPECT_TRUE(NodeTypeRegistry::has(type)) << type;
 }
 
 }  // namespace
