@@ -28,10 +28,10 @@ InputMap InputMap::default_map() {
 }
 
 void InputMap::load(const Dict& actions) {
-    for (const auto& [name, spec] : actions) {
+    for (const auto& [name, binding] : actions) {
         erase_action(name);
-        add_action(name, spec.as_dict().get("deadzone", Value(0.0)).as_real(0.0));
-        for (const Value& k : spec.as_dict().get("keys", Value(List{})).as_list()) {
+        add_action(name, binding.as_dict().get("deadzone", Value(0.0)).as_real(0.0));
+        for (const Value& k : binding.as_dict().get("keys", Value(List{})).as_list()) {
             const Key key = key_from_name(k.as_text());
             if (key == Key::UNKNOWN) {
                 log_warning(strf("Input map: unknown key \"%s\" for action %s", k.as_text().c_str(), name.c_str()));
