@@ -34,27 +34,27 @@ double NoiseSource::next() {
     return double(x) / 2147483648.0 - 1.0;
 }
 
-std::vector<double> render_tone(const ToneSpec& spec, int rate) {
-    const double length = spec.hold + spec.envelope.release;
+std::vector<double> render_tone(const ToneSpec& desc, int rate) {
+    const double length = desc.hold + desc.envelope.release;
     const size_t n = size_t(std::llround(length * rate));
     std::vector<double> out(n);
-    NoiseSource noise(spec.seed);
-    const double f0 = spec.frequency;
-    const double f1 = spec.end_frequency > 0.0 ? spec.end_frequency : f0;
+    NoiseSource noise(desc.seed);
+    const double f0 = desc.frequency;
+    const double f1 = desc.end_frequency > 0.0 ? desc.end_frequency : f0;
     double phase = 0.0;  // in periods
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / rate;
-        const double glide = spec.hold > 0.0 ? std::min(t / spec.hold, 1.0) : 1.0;
+        const double glide = desc.hold > 0.0 ? std::min(t / desc.hold, 1.0) : 1.0;
         const double f = f0 * std::pow(f1 / f0, glide);
         double s = 0.0;
-        switch (spec.wave) {
+        switch (desc.wave) {
             case Waveform::SINE: s = std::sin(TAU * phase); break;
-            case Waveform::SQUARE: s = phase < spec.duty ? 1.0 : -1.0; break;
+            case Waveform::SQUARE: s = phase < desc.duty ? 1.0 : -1.0; break;
             case Waveform::TRIANGLE: s = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; break;
             case Waveform::SAW: s = 2.0 * phase - 1.0; break;
             case Waveform::NOISE: s = noise.next(); break;
         }
-        out[i] = s * spec.envelope.level_at(t, spec.hold);
+        out[i] = s * desc.envelope.level_at(t, desc.hold);
         phase += f / rate;
         phase -= std::floor(phase);
     }

@@ -40,7 +40,7 @@ private:
 };
 
 // A mono tone (or noise) with its envelope, hold + release seconds long at the given rate.
-std::vector<double> render_tone(const ToneSpec& spec, int rate);
+std::vector<double> render_tone(const ToneSpec& desc, int rate);
 
 // Frequency of a note name such as "A4", "C#3", "Eb5" (A4 = 440 Hz); 0 for an unknown name.
 double note_frequency(const char* name);

@@ -30,14 +30,14 @@ std::shared_ptr<AudioStream> AudioStream::from_pcm16(std::vector<int16_t> interl
     return std::make_shared<AudioStream>(std::move(data), Kind::WAV);
 }
 
-std::shared_ptr<AudioStream> AudioStream::make_virtual(int64_t frames, int rate, VirtualSpec spec) {
+std::shared_ptr<AudioStream> AudioStream::make_virtual(int64_t frames, int rate, VirtualFormat desc) {
     auto data = std::make_shared<AudioSampleData>();
     data->frames = frames > 0 ? frames : 0;
     data->rate = rate > 0 ? rate : 48000;
-    data->channels = spec.channels == 2 ? 2 : 1;
+    data->channels = desc.channels == 2 ? 2 : 1;
     data->is_virtual = true;
-    data->virtual_level = spec.level;
-    return std::make_shared<AudioStream>(std::move(data), spec.kind);
+    data->virtual_level = desc.level;
+    return std::make_shared<AudioStream>(std::move(data), desc.kind);
 }
 
 std::shared_ptr<AudioStream> AudioStream::duplicate() const { return std::make_shared<AudioStream>(*this); }

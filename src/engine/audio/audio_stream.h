@@ -25,7 +25,7 @@ public:
     // other kind plays once from start to end.
     enum class Kind { WAV, OTHER };
 
-    struct VirtualSpec {
+    struct VirtualFormat {
         int channels = 1;
         float level = 1.0f;   // every sample's value, full scale 1.0
         Kind kind = Kind::WAV;
@@ -46,9 +46,9 @@ public:
     static std::shared_ptr<AudioStream> from_wav_bytes(std::span<const uint8_t> bytes, std::string* error);
     // A WAV stream over samples made in memory (interleaved when stereo).
     static std::shared_ptr<AudioStream> from_pcm16(std::vector<int16_t> interleaved, int channels, int rate);
-    static std::shared_ptr<AudioStream> make_virtual(int64_t frames, int rate, VirtualSpec spec);
+    static std::shared_ptr<AudioStream> make_virtual(int64_t frames, int rate, VirtualFormat desc);
     static std::shared_ptr<AudioStream> make_virtual(int64_t frames, int rate) {
-        return make_virtual(frames, rate, VirtualSpec{});
+        return make_virtual(frames, rate, VirtualFormat{});
     }
 
     // A new stream sharing these samples, with a copy of the loop settings and path.

@@ -15,7 +15,7 @@
 
 namespace kel {
 
-struct SceneNodeSpec {
+struct SceneNodeDesc {
     std::string where;  // "<file>: node 'Root/HUD'", for messages
     std::string type;
     std::shared_ptr<const SceneFile> instance;
@@ -23,7 +23,7 @@ struct SceneNodeSpec {
     std::vector<std::pair<std::string, Value>> props;
     std::vector<std::string> groups;
     std::vector<std::pair<std::string, Value>> meta;
-    std::vector<std::unique_ptr<SceneNodeSpec>> children;
+    std::vector<std::unique_ptr<SceneNodeDesc>> children;
 };
 
 namespace {
@@ -50,32 +50,32 @@ class SceneParser {
 public:
     explicit SceneParser(std::string file) : _file(std::move(file)) {}
 
-    std::unique_ptr<SceneNodeSpec> node(const Json& j, const std::string& parent_path, ParseError& err) {
+    std::unique_ptr<SceneNodeDesc> node(const Json& j, const std::string& parent_path, ParseError& err) {
         if (!j.is_object()) return fail(err, parent_path, "a node is an object");
-        auto spec = std::make_unique<SceneNodeSpec>();
+        auto desc = std::make_unique<SceneNodeDesc>();
         const bool has_type = j.contains("type"), has_instance = j.contains("instance");
         if (has_type == has_instance) return fail(err, parent_path, "a node has either \"type\" or \"instance\"");
         if (auto n = j.find("name"); n != j.end()) {
             if (!n->is_string() || n->get<std::string>().empty() || n->get<std::string>().find('/') != std::string::npos)
                 return fail(err, parent_path, "\"name\" must be a non-empty text without '/'");
-            spec->name = n->get<std::string>();
+            desc->name = n->get<std::string>();
         }
         if (has_type) {
             const Json& t = j["type"];
             if (!t.is_string()) return fail(err, parent_path, "\"type\" must be a text");
-            spec->type = t.get<std::string>();
+            desc->type = t.get<std::string>();
         }
-        const std::string label = spec->name.empty() ? (has_type ? spec->type : std::string("<instance>")) : spec->name;
+        const std::string label = desc->name.empty() ? (has_type ? desc->type : std::string("<instance>")) : desc->name;
         const std::string here = parent_path.empty() ? label : parent_path + "/" + label;
-        spec->where = strf("%s: node '%s'", _file.c_str(), here.c_str());
+        desc->where = strf("%s: node '%s'", _file.c_str(), here.c_str());
 
         for (const auto& [key, value] : j.items()) {
             if (key != "type" && key != "instance" && key != "name" && key != "props" && key != "groups" &&
                 key != "meta" && key != "children")
                 return fail(err, here, strf("unknown key \"%s\"", key.c_str()));
         }
-        if (has_type && !NodeTypeRegistry::has(spec->type))
-            return fail(err, here, strf("unknown node type '%s'", spec->type.c_str()));
+        if (has_type && !NodeTypeRegistry::has(desc->type))
+            return fail(err, here, strf("unknown node type '%s'", desc->type.c_str()));
         if (has_instance) {
             const Json& inst = j["instance"];
             if (!inst.is_string()) return fail(err, here, "\"instance\" must be a scene path");
@@ -83,7 +83,7 @@ public:
             if (!r.scene)
                 return fail(err, here,
                             strf("cannot instance '%s': %s", inst.get<std::string>().c_str(), r.message.c_str()));
-            spec->instance = r.scene;
+            desc->instance = r.scene;
         }
         if (auto p = j.find("props"); p != j.end()) {
             if (!p->is_object()) return fail(err, here, "\"props\" must be an object");
@@ -91,7 +91,7 @@ public:
                 Value v;
                 std::string why;
                 if (!convert(value, v, why)) return fail(err, here, strf("prop '%s': %s", key.c_str(), why.c_str()));
-                spec->props.emplace_back(key, std::move(v));
+                desc->props.emplace_back(key, std::move(v));
             }
         }
         if (auto g = j.find("groups"); g != j.end()) {
@@ -99,7 +99,7 @@ public:
             for (const auto& e : *g) {
                 if (!e.is_string() || e.get<std::string>().empty())
                     return fail(err, here, "\"groups\" must be a list of texts");
-                spec->groups.push_back(e.get<std::string>());
+                desc->groups.push_back(e.get<std::string>());
             }
         }
         if (auto m = j.find("meta"); m != j.end()) {
@@ -108,7 +108,7 @@ public:
                 Value v;
                 std::string why;
                 if (!convert(value, v, why)) return fail(err, here, strf("meta '%s': %s", key.c_str(), why.c_str()));
-                spec->meta.emplace_back(key, std::move(v));
+                desc->meta.emplace_back(key, std::move(v));
             }
         }
         if (auto c = j.find("children"); c != j.end()) {
@@ -116,14 +116,14 @@ public:
             for (const auto& e : *c) {
                 auto child = node(e, here, err);
                 if (!child) return nullptr;
-                spec->children.push_back(std::move(child));
+                desc->children.push_back(std::move(child));
             }
         }
-        return spec;
+        return desc;
     }
 
 private:
-    std::unique_ptr<SceneNodeSpec> fail(ParseError& err, const std::string& at, const std::string& what) {
+    std::unique_ptr<SceneNodeDesc> fail(ParseError& err, const std::string& at, const std::string& what) {
         if (err.message.empty())
             err.message = at.empty() ? strf("%s: %s", _file.c_str(), what.c_str())
                                      : strf("%s: node '%s': %s", _file.c_str(), at.c_str(), what.c_str());
@@ -225,31 +225,31 @@ SceneFile::LoadResult parse_document(std::string_view text, const std::string& l
     return out;
 }
 
-std::unique_ptr<Node> build(const SceneNodeSpec& spec, std::string* message) {
+std::unique_ptr<Node> build(const SceneNodeDesc& desc, std::string* message) {
     std::unique_ptr<Node> node;
-    if (spec.instance) {
-        node = spec.instance->instantiate(message);
+    if (desc.instance) {
+        node = desc.instance->instantiate(message);
         if (!node) return nullptr;
     } else {
-        node = NodeTypeRegistry::create(spec.type);
+        node = NodeTypeRegistry::create(desc.type);
         if (!node) {
-            if (message) *message = strf("%s: unknown node type '%s'", spec.where.c_str(), spec.type.c_str());
+            if (message) *message = strf("%s: unknown node type '%s'", desc.where.c_str(), desc.type.c_str());
             return nullptr;
         }
-        node->set_name(spec.type);
+        node->set_name(desc.type);
     }
-    if (!spec.name.empty()) node->set_name(spec.name);
-    for (const auto& [name, value] : spec.props) {
+    if (!desc.name.empty()) node->set_name(desc.name);
+    for (const auto& [name, value] : desc.props) {
         if (!node->set_prop(name, value)) {
             if (message)
-                *message = strf("%s: prop '%s' refused (unknown, or a %s of the wrong kind)", spec.where.c_str(),
+                *message = strf("%s: prop '%s' refused (unknown, or a %s of the wrong kind)", desc.where.c_str(),
                                 name.c_str(), value.kind_name().c_str());
             return nullptr;
         }
     }
-    for (const auto& g : spec.groups) node->join_group(g);
-    for (const auto& [key, value] : spec.meta) node->meta().set(key, value);
-    for (const auto& c : spec.children) {
+    for (const auto& g : desc.groups) node->join_group(g);
+    for (const auto& [key, value] : desc.meta) node->meta().set(key, value);
+    for (const auto& c : desc.children) {
         auto child = build(*c, message);
         if (!child) return nullptr;
         node->add_child(std::move(child));
@@ -259,7 +259,7 @@ std::unique_ptr<Node> build(const SceneNodeSpec& spec, std::string* message) {
 
 }  // namespace
 
-SceneFile::SceneFile(std::string path, std::unique_ptr<SceneNodeSpec> root)
+SceneFile::SceneFile(std::string path, std::unique_ptr<SceneNodeDesc> root)
     : _path(std::move(path)), _root(std::move(root)) {}
 
 SceneFile::~SceneFile() = default;

@@ -33,7 +33,7 @@
 
 namespace kel {
 
-struct SceneNodeSpec;  // the parsed form of one node
+struct SceneNodeDesc;  // the parsed form of one node
 
 class SceneFile {
 public:
@@ -70,11 +70,11 @@ public:
     }
 
     // Internal: made by load() and parse_text().
-    SceneFile(std::string path, std::unique_ptr<SceneNodeSpec> root);
+    SceneFile(std::string path, std::unique_ptr<SceneNodeDesc> root);
 
 private:
     std::string _path;
-    std::unique_ptr<SceneNodeSpec> _root;
+    std::unique_ptr<SceneNodeDesc> _root;
 };
 
 class SceneTree;
