@@ -168,8 +168,9 @@ void Control::set_rect(Rect2 r) {
 }
 
 Rect2 Control::global_rect() const {
-    // The canvas transform ends at the nearest canvas layer; drop this widget's own scale.
-    Transform2D xf = CanvasItem::canvas_transform() * local_transform().affine_inverse();
+    // The parent's canvas transform (up to the nearest canvas layer); this widget's own scale is left out.
+    Transform2D xf;
+    if (auto* p = dynamic_cast<const CanvasItem*>(parent())) xf = p->canvas_transform();
     return {xf.xform(_position), _size};
 }
 

@@ -258,7 +258,8 @@ void Gui::_end_captures_if(const std::function<bool(Control*)>& ends) {
 }
 
 void Gui::before_dispatch() {
-    _end_captures_if([this](Control* c) { return c->tree() != &_tree || !c->visible_in_scene(); });
+    // A held tree stops the widget too: its lift would never arrive, so the capture ends now.
+    _end_captures_if([this](Control* c) { return !_usable(c); });
     if (Control* f = focus_owner(); f && (f->tree() != &_tree || !f->visible_in_scene())) _set_focus(nullptr);
     if (Control* h = hovered(); h && (h->tree() != &_tree || !h->visible_in_scene())) _set_hovered(nullptr);
 }

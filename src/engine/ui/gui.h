@@ -5,9 +5,9 @@
 //   IGNORE (canvas layer order, then z index, then tree order) and bubble as Control describes.
 // - A consumed touch-down captures its index: the drags and the lift of that index go to the
 //   capturing widget wherever they land. Likewise a consumed pointer-button press captures the
-//   pointer until that button is released. A capture whose widget hides or leaves, or whose lift is
-//   consumed before the widget stage (say by a fade overlay in the general stage), ends with
-//   on_capture_cancelled() instead of the lift.
+//   pointer until that button is released. A capture whose widget hides, leaves or stops with a held
+//   tree, or whose lift is consumed before the widget stage (say by a fade overlay in the general
+//   stage), ends with on_capture_cancelled() instead of the lift.
 // - Key and action events go to the focused widget.
 // - The logical screen size comes from the renderer (or set_screen_size); top-level widgets follow
 //   it, and screen_resized is emitted when it changes.

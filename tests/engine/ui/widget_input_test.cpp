@@ -326,6 +326,17 @@ TEST(WidgetHit, HeldTreeSkipsWidgetsThatStop) {
     ui.pointer(true, {20, 20});
     ui.pointer(false, {20, 20});
     EXPECT_EQ(b.pressed, 1);
+
+    // Held while a finger is down on a widget that stops: the capture ends with a cancel.
+    ui.layer->set_run_mode(RunMode::FROM_PARENT);
+    ui.tree.set_held(false);
+    ui.touch(1, true, {20, 20});
+    ASSERT_TRUE(btn->is_held_down());
+    ui.tree.set_held(true);
+    ui.tree.step_frame(FRAME);
+    EXPECT_FALSE(btn->is_held_down());
+    EXPECT_EQ(b.pressed, 1);
+    EXPECT_EQ(ui.gui.touch_capture(0), nullptr);
 }
 
 }  // namespace
