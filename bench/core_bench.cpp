@@ -1,6 +1,8 @@
 // Core costs: one fixed-tick pass over a large tree, and signal emissions to a few listeners.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "engine/core/scene_tree.h"
 #include "engine/core/signal.h"
 
@@ -17,8 +19,14 @@ void BM_TickPass10000Nodes(benchmark::State& state) {
     kel::Node* scene = tree.set_current_scene(std::make_unique<kel::Node>("Scene"));
     // A bushy tree: 100 groups of 99 leaves.
     for (int g = 0; g < 100; ++g) {
-        kel::Node* group = scene->add<Ticker>();
-        for (int i = 0; i < 99; ++i) group->add<Ticker>();
+        auto group = std::make_unique<Ticker>();
+        group->set_name("Group" + std::to_string(g));
+        for (int i = 0; i < 99; ++i) {
+            auto leaf = std::make_unique<Ticker>();
+            leaf->set_name("Leaf" + std::to_string(i));
+            group->add_child(std::move(leaf));
+        }
+        scene->add_child(std::move(group));
     }
     for (auto _ : state) tree.step_tick();
     state.SetItemsProcessed(state.iterations() * 10000);

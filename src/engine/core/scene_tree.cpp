@@ -96,47 +96,37 @@ const std::vector<Node*>& SceneTree::_visit_order() {
     return _order;
 }
 
-namespace {
-struct PassEntry {
-    Node* node;
-    ObjectId id;
-};
-}  // namespace
-
-void SceneTree::_tick_pass(double dt) {
+template <class Visit>
+void SceneTree::_pass(Visit&& visit) {
     const std::vector<Node*>& order = _visit_order();
     _pass_snapshot.assign(order.begin(), order.end());
     const size_t n = _pass_snapshot.size();
-    std::vector<ObjectId> ids;
-    ids.reserve(n);
-    for (Node* node : _pass_snapshot) ids.push_back(node->object_id());
+    _pass_ids.clear();
+    for (Node* node : _pass_snapshot) _pass_ids.push_back(node->object_id());
     const uint64_t d0 = Object::destruction_count();
+    for (size_t i = 0; i < n; ++i) {
+        Node* node = _pass_snapshot[i];
+        // Only look the id up when something was destroyed since the snapshot.
+        if (Object::destruction_count() != d0 && Object::from_id(_pass_ids[i]) != node) continue;
+        if (node->_tree == this && node->can_run()) visit(node);
+    }
+}
+
+void SceneTree::_tick_pass(double dt) {
     _in_tick = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{_in_tick};
-    for (size_t i = 0; i < n; ++i) {
-        Node* node = _pass_snapshot[i];
-        // Only look the id up when something was destroyed since the snapshot.
-        if (Object::destruction_count() != d0 && Object::from_id(ids[i]) != node) continue;
-        if (node->_tree == this && node->_tick_on && node->can_run()) node->on_tick(dt);
-    }
+    _pass([dt](Node* node) {
+        if (node->_tick_on) node->on_tick(dt);
+    });
 }
 
 void SceneTree::_frame_pass(double delta) {
-    const std::vector<Node*>& order = _visit_order();
-    _pass_snapshot.assign(order.begin(), order.end());
-    const size_t n = _pass_snapshot.size();
-    std::vector<ObjectId> ids;
-    ids.reserve(n);
-    for (Node* node : _pass_snapshot) ids.push_back(node->object_id());
-    const uint64_t d0 = Object::destruction_count();
-    for (size_t i = 0; i < n; ++i) {
-        Node* node = _pass_snapshot[i];
-        if (Object::destruction_count() != d0 && Object::from_id(ids[i]) != node) continue;
-        if (node->_tree == this && node->_frame_on && node->can_run()) node->on_frame(delta);
-    }
+    _pass([delta](Node* node) {
+        if (node->_frame_on) node->on_frame(delta);
+    });
 }
 
 void SceneTree::run_stage(FrameStage stage, double delta) {

@@ -114,6 +114,9 @@ public:
     void _queue_free(Node* n);
 
 private:
+    // Visits every node that can run, in pre-order over a snapshot taken now.
+    template <class Visit>
+    void _pass(Visit&& visit);
     void _tick_pass(double dt);
     void _frame_pass(double delta);
     const std::vector<Node*>& _visit_order();
@@ -136,6 +139,7 @@ private:
     uint64_t _order_version = 0;
     std::vector<Node*> _order;
     std::vector<Node*> _pass_snapshot;
+    std::vector<ObjectId> _pass_ids;
     struct Deferred {
         ObjectId owner;
         std::function<void()> fn;
