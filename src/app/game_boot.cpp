@@ -6,6 +6,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
 #include "content/content_types.h"
+#include "core/campaign_flow.h"
 #include "core/dev_settings.h"
 #include "core/stage_bus.h"
 #include "engine/app/engine_types.h"
@@ -30,6 +31,7 @@ void boot_game(SceneTree& tree) {
     // others connect to it as they start.
     tree.add_service(std::make_unique<StageBus>());
     tree.add_service(std::make_unique<DevSettings>());
+    tree.add_service(std::make_unique<CampaignFlow>());
 }
 
 Error open_first_scene(SceneTree& tree, const std::string& path) {
