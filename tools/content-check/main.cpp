@@ -1,0 +1,201 @@
+// kelvaro-content-check: loads every packaged data resource, manifest and story contract under the
+// data root and runs each record's own validation, printing every sentence with the file it came
+// from ("<packaged path>: <sentence>"). Exit status 1 when any sentence was printed.
+//
+//   kelvaro-content-check [--data-root=DIR]
+//
+// Records whose rules need their stage (encounters, hazard sets) are validated with the bounds of
+// the catalog stage they name; the catalog and the stage definitions cover their children with
+// their own rules, story contracts included. A development build also compares the stage-01 asset
+// manifest's digests with the files.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/asset_manifest.h"
+#include "content/attack_definition.h"
+#include "content/attack_shape.h"
+#include "content/boss_definition.h"
+#include "content/contact_damage_profile.h"
+#include "content/contact_policy.h"
+#include "content/content_types.h"
+#include "content/difficulty_profile.h"
+#include "content/directional_pit_definition.h"
+#include "content/encounter_definition.h"
+#include "content/enemy_archetype.h"
+#include "content/enemy_definition.h"
+#include "content/hurt_region.h"
+#include "content/move_catalog.h"
+#include "content/pit_hazard_definition.h"
+#include "content/spore_vent_definition.h"
+#include "content/stage02_hazard_set.h"
+#include "content/stage_catalog.h"
+#include "content/stage_definition.h"
+#include "content/traversal_obstacle_definition.h"
+#include "content/wave_definition.h"
+#include "engine/core/contract.h"
+#include "engine/io/json_value.h"
+#include "engine/io/packaged_data.h"
+#include "engine/io/sha256.h"
+#include "engine/os/os.h"
+#include "engine/resource/resource_loader.h"
+
+namespace fs = std::filesystem;
+using namespace kel;
+
+namespace {
+
+constexpr const char* CATALOG_PATH = "production/content/catalogs/kelvaro_stage_catalog.res.json";
+
+class ContentCheck {
+public:
+    int run() {
+        const fs::path root = PackagedData::data_root();
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (it->is_regular_file()) files.push_back(fs::relative(it->path(), root).generic_string());
+        }
+        if (ec) {
+            std::printf("%s: the data root cannot be read\n", root.string().c_str());
+            return 1;
+        }
+        std::sort(files.begin(), files.end());
+
+        _catalog = ResourceLoader::load_as<StageCatalog>(CATALOG_PATH);
+        int checked = 0;
+        for (const std::string& path : files) {
+            if (ends_with(path, ".res.json")) {
+                check_resource(path);
+                ++checked;
+            } else if (ends_with(path, ".json")) {
+                check_json(path);
+                ++checked;
+            }
+        }
+        std::fprintf(stderr, "kelvaro-content-check: %d files, %d sentences\n", checked, _sentences);
+        return _sentences == 0 ? 0 : 1;
+    }
+
+private:
+    static bool ends_with(const std::string& s, std::string_view suffix) {
+        return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }
+
+    void report(const std::string& path, const std::string& sentence) {
+        std::printf("%s: %s\n", path.c_str(), sentence.c_str());
+        ++_sentences;
+    }
+    void report_all(const std::string& path, const std::vector<std::string>& sentences) {
+        for (const std::string& s : sentences) report(path, s);
+    }
+    // Records whose rules are assertions: the first broken one is the sentence.
+    void assert_rules(const std::string& path, const std::function<void()>& validate) {
+        try {
+            validate();
+        } catch (const ContractViolation& e) {
+            report(path, e.sentence());
+        }
+    }
+
+    void check_json(const std::string& path) {
+        JsonRead read = read_json(path);
+        if (!read.ok()) report(path, read.message.empty() ? "does not parse as JSON" : read.message);
+    }
+
+    // The catalog stage a record names, for its walkable bounds.
+    std::shared_ptr<const StageDefinition> stage(const std::string& stage_id) const {
+        return _catalog ? _catalog->get_stage_definition(stage_id) : nullptr;
+    }
+
+    void check_resource(const std::string& path) {
+        ResourceLoadResult loaded = ResourceLoader::load(path);
+        if (!loaded.ok()) {
+            report(path, loaded.message);
+            return;
+        }
+        const Resource* r = loaded.resource.get();
+        try {
+            validate(path, r);
+        } catch (const std::exception& e) {
+            report(path, e.what());
+        }
+    }
+
+    void validate(const std::string& path, const Resource* r) {
+        if (auto* c = dynamic_cast<const StageCatalog*>(r)) return report_all(path, c->get_validation_errors());
+        if (auto* d = dynamic_cast<const StageDefinition*>(r)) return report_all(path, d->get_validation_errors());
+        if (auto* e = dynamic_cast<const EncounterDefinition*>(r)) {
+            auto owner = stage(e->stage_id);
+            return report_all(path, owner ? e->get_validation_errors(owner->stage_bounds_min_x, owner->stage_bounds_max_x)
+                                          : e->get_validation_errors());
+        }
+        if (auto* h = dynamic_cast<const Stage02HazardSet*>(r)) {
+            auto owner = stage(h->stage_id);
+            if (owner)
+                return report_all(path, h->get_validation_errors(owner->stage_bounds_min_x, owner->stage_bounds_max_x,
+                                                                 owner->ground_y));
+            return report_all(path, h->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
+                                                             EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
+        }
+        if (auto* a = dynamic_cast<const EnemyArchetype*>(r)) return report_all(path, a->get_validation_errors());
+        if (auto* p = dynamic_cast<const DifficultyProfile*>(r)) return report_all(path, p->get_validation_errors());
+        if (auto* m = dynamic_cast<const MoveCatalog*>(r)) return report_all(path, m->get_validation_errors());
+        if (auto* b = dynamic_cast<const BossDefinition*>(r)) return report_all(path, b->get_validation_errors());
+        if (auto* o = dynamic_cast<const TraversalObstacleDefinition*>(r))
+            return report_all(path, o->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
+                                                             EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
+        if (auto* p = dynamic_cast<const PitHazardDefinition*>(r))
+            return report_all(path, p->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
+                                                             EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
+        if (auto* v = dynamic_cast<const SporeVentDefinition*>(r))
+            return report_all(path, v->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
+                                                             EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
+        if (auto* m = dynamic_cast<const AssetManifest*>(r)) return check_manifest(path, *m);
+        if (auto* e = dynamic_cast<const EnemyDefinition*>(r)) return assert_rules(path, [e] { e->validate(); });
+        if (auto* a = dynamic_cast<const AttackDefinition*>(r)) return assert_rules(path, [a] { a->validate(); });
+        if (auto* c = dynamic_cast<const ContactDamageProfile*>(r)) return assert_rules(path, [c] { c->validate(); });
+        if (auto* h = dynamic_cast<const HurtRegion*>(r)) return assert_rules(path, [h] { h->validate(); });
+        if (auto* s = dynamic_cast<const AttackShape*>(r)) return assert_rules(path, [s] { s->validate(); });
+        if (auto* c = dynamic_cast<const ContactPolicy*>(r)) return assert_rules(path, [c] { c->validate(); });
+        if (auto* p = dynamic_cast<const DirectionalPitDefinition*>(r)) return assert_rules(path, [p] { p->validate(); });
+        if (auto* w = dynamic_cast<const WaveDefinition*>(r)) return assert_rules(path, [w] { w->validate(); });
+        // Other records (string tables, HUD profiles, themes, courses) have no rules checked here.
+    }
+
+    void check_manifest(const std::string& path, const AssetManifest& m) {
+        try {
+            m.validate();
+        } catch (const ContractViolation& e) {
+            report(path, e.sentence());
+            return;
+        }
+        if (!OS::get().is_development_build()) return;
+        for (size_t i = 0; i < m.runtime_assets.size(); ++i) {
+            const std::string& asset = m.runtime_assets[i];
+            std::optional<std::string> digest = sha256_packaged(asset);
+            if (!digest)
+                report(path, "runtime asset " + asset + " is missing");
+            else if (*digest != m.sha256[i])
+                report(path, "runtime asset " + asset + " digest does not match the file");
+        }
+    }
+
+    std::shared_ptr<const StageCatalog> _catalog;
+    int _sentences = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OS::get().set_command_line(argc, argv);
+    set_contract_mode(ContractMode::THROW);
+    register_content_types();
+    return ContentCheck().run();
+}
