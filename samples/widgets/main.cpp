@@ -34,7 +34,8 @@ std::shared_ptr<Texture> checker() {
     std::vector<uint32_t> px(16 * 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            px[size_t(y * 16 + x)] = ((x / 4 + y / 4) % 2) ? Texture::pack(96, 140, 72, 255) : Texture::pack(44, 70, 48, 255);
+            px[size_t(y * 16 + x)] =
+                ((x / 4 + y / 4) % 2) ? Texture::pack(96, 140, 72, 255) : Texture::pack(44, 70, 48, 255);
     return Texture::from_pixels(16, 16, std::move(px), "generated/checker");
 }
 
@@ -68,8 +69,10 @@ public:
         title->set_h_align(HAlign::CENTER);
         title->set_shadow_color(Color(0, 0, 0, 0.8f));
         title->set_shadow_offset({2, 2});
-        auto* hint = column->add<Label>("Hint", "Click or tap the buttons \xe2\x80\xa2 Enter presses the focused one\n"
-                                                "Left / Right move the bar \xe2\x80\xa2 R resets");
+        auto* hint =
+            column->add<Label>("Hint",
+                               "Click or tap the buttons \xe2\x80\xa2 Enter presses the focused one\n"
+                               "Left / Right move the bar \xe2\x80\xa2 R resets");
         hint->set_font_size(11);
         hint->set_h_align(HAlign::CENTER);
         hint->set_font_color(Color(0.7f, 0.78f, 0.66f));
@@ -109,8 +112,10 @@ public:
     }
 
     void on_unhandled_input(InputEvent& e) override {
-        if (e.is_press_of("move_left", true)) _bar->set_value(_bar->value() - 10);
-        else if (e.is_press_of("move_right", true)) _bar->set_value(_bar->value() + 10);
+        if (e.is_press_of("move_left", true))
+            _bar->set_value(_bar->value() - 10);
+        else if (e.is_press_of("move_right", true))
+            _bar->set_value(_bar->value() + 10);
         else if (e.is_press_of("restart")) {
             _presses = 0;
             _bar->set_value(40);
@@ -124,9 +129,9 @@ public:
 
 private:
     void _refresh() {
-        _status->set_text("Presses: " + std::to_string(_presses) + "   Toggle: " +
-                          (toggle_button->is_button_pressed() ? "on" : "off") + "   Bar: " +
-                          std::to_string(int(_bar->value())));
+        _status->set_text("Presses: " + std::to_string(_presses) +
+                          "   Toggle: " + (toggle_button->is_button_pressed() ? "on" : "off") +
+                          "   Bar: " + std::to_string(int(_bar->value())));
         _swatch->set_self_tint(toggle_button->is_button_pressed() ? Color(1.2f, 1.1f, 0.7f) : Color::white());
     }
 
@@ -181,7 +186,8 @@ int run_headless(SceneTree& tree, WidgetsScreen& screen, const std::string& png)
 
 int main(int argc, char** argv) {
     kel::Application app(argc, argv);
-    auto* screen = static_cast<WidgetsScreen*>(app.tree().set_current_scene(std::make_unique<WidgetsScreen>()));
+    auto* screen =
+        static_cast<WidgetsScreen*>(app.tree().set_current_scene(std::make_unique<WidgetsScreen>()));
     if (kel::OS::get().headless_argument()) return run_headless(app.tree(), *screen, png_argument());
     if (!app.open_window("kelvaro widgets", {1280, 720})) {
         std::fprintf(stderr, "widgets_sample: no window could be opened\n");

@@ -12,10 +12,14 @@ namespace kel {
 double ease_progress(Ease ease, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (ease) {
-        case Ease::LINEAR: return t;
-        case Ease::QUAD_IN: return t * t;
-        case Ease::QUAD_OUT: return t * (2.0 - t);
-        case Ease::QUAD_IN_OUT: return t < 0.5 ? 2.0 * t * t : 1.0 - 2.0 * (1.0 - t) * (1.0 - t);
+        case Ease::LINEAR:
+            return t;
+        case Ease::QUAD_IN:
+            return t * t;
+        case Ease::QUAD_OUT:
+            return t * (2.0 - t);
+        case Ease::QUAD_IN_OUT:
+            return t < 0.5 ? 2.0 * t * t : 1.0 - 2.0 * (1.0 - t) * (1.0 - t);
     }
     return t;
 }

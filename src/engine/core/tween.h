@@ -36,7 +36,8 @@ public:
     // check) otherwise.
     static Tween* create_progress(Node& owner, double duration, Apply apply, Ease ease = Ease::LINEAR);
     template <class T, class Setter>
-    static Tween* create(Node& owner, T from, T to, double duration, Setter setter, Ease ease = Ease::LINEAR) {
+    static Tween* create(Node& owner, T from, T to, double duration, Setter setter,
+                         Ease ease = Ease::LINEAR) {
         return create_progress(
             owner, duration, [from, to, setter](double p) { setter(lerp_value(from, to, p)); }, ease);
     }
@@ -64,7 +65,8 @@ public:
         return {lerp_value(a.x, b.x, p), lerp_value(a.y, b.y, p)};
     }
     static Color lerp_value(Color a, Color b, double p) {
-        return {lerp_value(a.r, b.r, p), lerp_value(a.g, b.g, p), lerp_value(a.b, b.b, p), lerp_value(a.a, b.a, p)};
+        return {lerp_value(a.r, b.r, p), lerp_value(a.g, b.g, p), lerp_value(a.b, b.b, p),
+                lerp_value(a.a, b.a, p)};
     }
 
 private:

@@ -55,8 +55,8 @@ void Input::_set_action(std::string_view action, bool pressed, double strength) 
 }
 
 void Input::inject(std::string_view action, bool pressed, double strength) {
-    if (!contract_check(_map.defines(action), strf("Input action is not defined: %.*s", int(action.size()),
-                                                   action.data())))
+    if (!contract_check(_map.defines(action),
+                        strf("Input action is not defined: %.*s", int(action.size()), action.data())))
         return;
     _set_action(action, pressed, pressed ? strength : 0.0);
     InputEvent ev = InputEvent::action(std::string(action), pressed, pressed ? strength : 0.0);

@@ -72,8 +72,6 @@ bool InputEvent::is_press_of(std::string_view action, bool allow_echo) const {
     return is_action_event(action);
 }
 
-bool InputEvent::is_release_of(std::string_view action) const {
-    return !_pressed && is_action_event(action);
-}
+bool InputEvent::is_release_of(std::string_view action) const { return !_pressed && is_action_event(action); }
 
 }  // namespace kel

@@ -34,7 +34,8 @@ void InputMap::load(const Dict& actions) {
         for (const Value& k : binding.as_dict().get("keys", Value(List{})).as_list()) {
             const Key key = key_from_name(k.as_text());
             if (key == Key::UNKNOWN) {
-                log_warning(strf("Input map: unknown key \"%s\" for action %s", k.as_text().c_str(), name.c_str()));
+                log_warning(
+                    strf("Input map: unknown key \"%s\" for action %s", k.as_text().c_str(), name.c_str()));
                 continue;
             }
             bind_key(name, key);

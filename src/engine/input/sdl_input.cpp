@@ -13,23 +13,36 @@ Key key_of(SDL_Keycode code) {
     if (code >= SDLK_0 && code <= SDLK_9) return Key(int(Key::NUM_0) + int(code - SDLK_0));
     if (code >= SDLK_F1 && code <= SDLK_F12) return Key(int(Key::F1) + int(code - SDLK_F1));
     switch (code) {
-        case SDLK_LEFT: return Key::LEFT;
-        case SDLK_RIGHT: return Key::RIGHT;
-        case SDLK_UP: return Key::UP;
-        case SDLK_DOWN: return Key::DOWN;
-        case SDLK_SPACE: return Key::SPACE;
+        case SDLK_LEFT:
+            return Key::LEFT;
+        case SDLK_RIGHT:
+            return Key::RIGHT;
+        case SDLK_UP:
+            return Key::UP;
+        case SDLK_DOWN:
+            return Key::DOWN;
+        case SDLK_SPACE:
+            return Key::SPACE;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::ENTER;
-        case SDLK_ESCAPE: return Key::ESCAPE;
-        case SDLK_TAB: return Key::TAB;
-        case SDLK_BACKSPACE: return Key::BACKSPACE;
+        case SDLK_KP_ENTER:
+            return Key::ENTER;
+        case SDLK_ESCAPE:
+            return Key::ESCAPE;
+        case SDLK_TAB:
+            return Key::TAB;
+        case SDLK_BACKSPACE:
+            return Key::BACKSPACE;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return Key::SHIFT;
+        case SDLK_RSHIFT:
+            return Key::SHIFT;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return Key::CTRL;
+        case SDLK_RCTRL:
+            return Key::CTRL;
         case SDLK_LALT:
-        case SDLK_RALT: return Key::ALT;
-        default: return Key::UNKNOWN;
+        case SDLK_RALT:
+            return Key::ALT;
+        default:
+            return Key::UNKNOWN;
     }
 }
 
@@ -62,7 +75,8 @@ bool SdlInput::handle(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) return false;
             const Vector2 p = to_logical(Vector2(float(e.button.x), float(e.button.y)));
             _last_pointer = p;
-            _input.push_event(InputEvent::pointer_button(int(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, p));
+            _input.push_event(
+                InputEvent::pointer_button(int(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, p));
             return true;
         }
         case SDL_MOUSEMOTION: {

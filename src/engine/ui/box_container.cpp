@@ -5,7 +5,8 @@
 
 namespace kel {
 
-BoxContainer::BoxContainer(std::string name, bool vertical) : Container(std::move(name)), _vertical(vertical) {}
+BoxContainer::BoxContainer(std::string name, bool vertical)
+    : Container(std::move(name)), _vertical(vertical) {}
 
 void BoxContainer::set_separation(int pixels) {
     _separation = std::max(0, pixels);

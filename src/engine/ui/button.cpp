@@ -50,13 +50,15 @@ Vector2 Button::content_minimum_size() const {
 
 void Button::on_draw(Canvas& canvas) {
     static const char* boxes[] = {"normal", "hover", "pressed", "disabled"};
-    static const char* fonts[] = {"font_color", "font_hover_color", "font_pressed_color", "font_disabled_color"};
+    static const char* fonts[] = {"font_color", "font_hover_color", "font_pressed_color",
+                                  "font_disabled_color"};
     const int state = int(draw_state());
     const Rect2 r({0, 0}, size());
     auto box = get_style_box(boxes[state]);
     if (box) box->draw(canvas, r);
     const Rect2 content = box ? box->content_rect(r) : r;
-    draw_aligned_text(canvas, _text, get_font_size("font_size"), content, _align, VAlign::CENTER, get_color(fonts[state]));
+    draw_aligned_text(canvas, _text, get_font_size("font_size"), content, _align, VAlign::CENTER,
+                      get_color(fonts[state]));
     if (has_focus())
         if (auto focus = get_style_box("focus")) focus->draw(canvas, r);
 }

@@ -19,36 +19,60 @@ struct PresetAnchors {
 
 PresetAnchors anchors_of(LayoutPreset p) {
     switch (p) {
-        case LayoutPreset::TOP_LEFT: return {0, 0, 0, 0};
-        case LayoutPreset::TOP_RIGHT: return {1, 0, 1, 0};
-        case LayoutPreset::BOTTOM_LEFT: return {0, 1, 0, 1};
-        case LayoutPreset::BOTTOM_RIGHT: return {1, 1, 1, 1};
-        case LayoutPreset::CENTER_LEFT: return {0, 0.5f, 0, 0.5f};
-        case LayoutPreset::CENTER_TOP: return {0.5f, 0, 0.5f, 0};
-        case LayoutPreset::CENTER_RIGHT: return {1, 0.5f, 1, 0.5f};
-        case LayoutPreset::CENTER_BOTTOM: return {0.5f, 1, 0.5f, 1};
-        case LayoutPreset::CENTER: return {0.5f, 0.5f, 0.5f, 0.5f};
-        case LayoutPreset::LEFT_WIDE: return {0, 0, 0, 1};
-        case LayoutPreset::TOP_WIDE: return {0, 0, 1, 0};
-        case LayoutPreset::RIGHT_WIDE: return {1, 0, 1, 1};
-        case LayoutPreset::BOTTOM_WIDE: return {0, 1, 1, 1};
-        case LayoutPreset::VCENTER_WIDE: return {0, 0.5f, 1, 0.5f};
-        case LayoutPreset::HCENTER_WIDE: return {0.5f, 0, 0.5f, 1};
-        case LayoutPreset::FULL_RECT: return {0, 0, 1, 1};
+        case LayoutPreset::TOP_LEFT:
+            return {0, 0, 0, 0};
+        case LayoutPreset::TOP_RIGHT:
+            return {1, 0, 1, 0};
+        case LayoutPreset::BOTTOM_LEFT:
+            return {0, 1, 0, 1};
+        case LayoutPreset::BOTTOM_RIGHT:
+            return {1, 1, 1, 1};
+        case LayoutPreset::CENTER_LEFT:
+            return {0, 0.5f, 0, 0.5f};
+        case LayoutPreset::CENTER_TOP:
+            return {0.5f, 0, 0.5f, 0};
+        case LayoutPreset::CENTER_RIGHT:
+            return {1, 0.5f, 1, 0.5f};
+        case LayoutPreset::CENTER_BOTTOM:
+            return {0.5f, 1, 0.5f, 1};
+        case LayoutPreset::CENTER:
+            return {0.5f, 0.5f, 0.5f, 0.5f};
+        case LayoutPreset::LEFT_WIDE:
+            return {0, 0, 0, 1};
+        case LayoutPreset::TOP_WIDE:
+            return {0, 0, 1, 0};
+        case LayoutPreset::RIGHT_WIDE:
+            return {1, 0, 1, 1};
+        case LayoutPreset::BOTTOM_WIDE:
+            return {0, 1, 1, 1};
+        case LayoutPreset::VCENTER_WIDE:
+            return {0, 0.5f, 1, 0.5f};
+        case LayoutPreset::HCENTER_WIDE:
+            return {0.5f, 0, 0.5f, 1};
+        case LayoutPreset::FULL_RECT:
+            return {0, 0, 1, 1};
     }
     return {0, 0, 0, 0};
 }
 
 bool preset_from_name(std::string_view n, LayoutPreset& out) {
     static const std::pair<std::string_view, LayoutPreset> names[] = {
-        {"top_left", LayoutPreset::TOP_LEFT},         {"top_right", LayoutPreset::TOP_RIGHT},
-        {"bottom_left", LayoutPreset::BOTTOM_LEFT},   {"bottom_right", LayoutPreset::BOTTOM_RIGHT},
-        {"center_left", LayoutPreset::CENTER_LEFT},   {"center_top", LayoutPreset::CENTER_TOP},
-        {"center_right", LayoutPreset::CENTER_RIGHT}, {"center_bottom", LayoutPreset::CENTER_BOTTOM},
-        {"center", LayoutPreset::CENTER},             {"left_wide", LayoutPreset::LEFT_WIDE},
-        {"top_wide", LayoutPreset::TOP_WIDE},         {"right_wide", LayoutPreset::RIGHT_WIDE},
-        {"bottom_wide", LayoutPreset::BOTTOM_WIDE},   {"vcenter_wide", LayoutPreset::VCENTER_WIDE},
-        {"hcenter_wide", LayoutPreset::HCENTER_WIDE}, {"full_rect", LayoutPreset::FULL_RECT},
+        {"top_left", LayoutPreset::TOP_LEFT},
+        {"top_right", LayoutPreset::TOP_RIGHT},
+        {"bottom_left", LayoutPreset::BOTTOM_LEFT},
+        {"bottom_right", LayoutPreset::BOTTOM_RIGHT},
+        {"center_left", LayoutPreset::CENTER_LEFT},
+        {"center_top", LayoutPreset::CENTER_TOP},
+        {"center_right", LayoutPreset::CENTER_RIGHT},
+        {"center_bottom", LayoutPreset::CENTER_BOTTOM},
+        {"center", LayoutPreset::CENTER},
+        {"left_wide", LayoutPreset::LEFT_WIDE},
+        {"top_wide", LayoutPreset::TOP_WIDE},
+        {"right_wide", LayoutPreset::RIGHT_WIDE},
+        {"bottom_wide", LayoutPreset::BOTTOM_WIDE},
+        {"vcenter_wide", LayoutPreset::VCENTER_WIDE},
+        {"hcenter_wide", LayoutPreset::HCENTER_WIDE},
+        {"full_rect", LayoutPreset::FULL_RECT},
     };
     for (auto& [name, p] : names)
         if (name == n) return out = p, true;
@@ -176,8 +200,10 @@ Rect2 Control::global_rect() const {
 
 void Control::_update_rect() {
     const Vector2 ps = parent_area_size();
-    const Vector2 begin(_anchor[SIDE_LEFT] * ps.x + _offset[SIDE_LEFT], _anchor[SIDE_TOP] * ps.y + _offset[SIDE_TOP]);
-    const Vector2 end(_anchor[SIDE_RIGHT] * ps.x + _offset[SIDE_RIGHT], _anchor[SIDE_BOTTOM] * ps.y + _offset[SIDE_BOTTOM]);
+    const Vector2 begin(_anchor[SIDE_LEFT] * ps.x + _offset[SIDE_LEFT],
+                        _anchor[SIDE_TOP] * ps.y + _offset[SIDE_TOP]);
+    const Vector2 end(_anchor[SIDE_RIGHT] * ps.x + _offset[SIDE_RIGHT],
+                      _anchor[SIDE_BOTTOM] * ps.y + _offset[SIDE_BOTTOM]);
     const Vector2 min = minimum_size();
     _apply_rect(begin, {std::max(end.x - begin.x, min.x), std::max(end.y - begin.y, min.y)});
 }
@@ -327,7 +353,8 @@ void Control::clear_overrides() {
 
 template <class T>
 std::optional<T> Control::_lookup(std::string_view name,
-                                  std::optional<T> (Theme::*get)(std::string_view, std::string_view) const) const {
+                                  std::optional<T> (Theme::*get)(std::string_view, std::string_view)
+                                      const) const {
     const std::string_view kind = theme_kind();
     for (const Node* n = this; n; n = n->parent()) {
         auto* c = dynamic_cast<const Control*>(n);
@@ -389,7 +416,8 @@ bool Control::set_prop(std::string_view name, const Value& v) {
     if (name == "size" && v.kind() == Value::Kind::VECTOR2) return set_size(v.as_vector2()), true;
     if (name == "custom_minimum_size" && v.kind() == Value::Kind::VECTOR2)
         return set_custom_minimum_size(v.as_vector2()), true;
-    if (name == "pivot_offset" && v.kind() == Value::Kind::VECTOR2) return set_pivot_offset(v.as_vector2()), true;
+    if (name == "pivot_offset" && v.kind() == Value::Kind::VECTOR2)
+        return set_pivot_offset(v.as_vector2()), true;
     if (name == "scale" && v.kind() == Value::Kind::VECTOR2) return set_scale(v.as_vector2()), true;
     if (name == "visible" && v.is_bool()) return set_visible(v.as_bool()), true;
     if (name == "clip_contents" && v.is_bool()) return set_clip_contents(v.as_bool()), true;

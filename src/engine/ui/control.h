@@ -35,9 +35,22 @@ class InputEvent;
 enum class MouseFilter { STOP, PASS, IGNORE };
 enum class FocusMode { NONE, CLICK, ALL };
 enum class LayoutPreset {
-    TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT,
-    CENTER_LEFT, CENTER_TOP, CENTER_RIGHT, CENTER_BOTTOM, CENTER,
-    LEFT_WIDE, TOP_WIDE, RIGHT_WIDE, BOTTOM_WIDE, VCENTER_WIDE, HCENTER_WIDE, FULL_RECT,
+    TOP_LEFT,
+    TOP_RIGHT,
+    BOTTOM_LEFT,
+    BOTTOM_RIGHT,
+    CENTER_LEFT,
+    CENTER_TOP,
+    CENTER_RIGHT,
+    CENTER_BOTTOM,
+    CENTER,
+    LEFT_WIDE,
+    TOP_WIDE,
+    RIGHT_WIDE,
+    BOTTOM_WIDE,
+    VCENTER_WIDE,
+    HCENTER_WIDE,
+    FULL_RECT,
 };
 
 class Control : public CanvasItem {
@@ -113,9 +126,9 @@ public:
     // The kind used for theme lookups ("Button").
     virtual std::string_view theme_kind() const { return "Control"; }
     std::shared_ptr<const StyleBoxFlat> get_style_box(std::string_view name) const;
-    Color get_color(std::string_view name) const;       // white when nothing answers
-    int get_font_size(std::string_view name) const;     // 14 when nothing answers
-    int get_constant(std::string_view name) const;      // 0 when nothing answers
+    Color get_color(std::string_view name) const;    // white when nothing answers
+    int get_font_size(std::string_view name) const;  // 14 when nothing answers
+    int get_constant(std::string_view name) const;   // 0 when nothing answers
 
     // --- signals ---
     Signal<> resized;
@@ -152,8 +165,9 @@ private:
     void _apply_rect(Vector2 pos, Vector2 size);
     void _on_visibility_changed();
     void _notify_container_parent();
-    template <class T> std::optional<T> _lookup(std::string_view name,
-        std::optional<T> (Theme::*get)(std::string_view, std::string_view) const) const;
+    template <class T>
+    std::optional<T> _lookup(std::string_view name,
+                             std::optional<T> (Theme::*get)(std::string_view, std::string_view) const) const;
 
     float _anchor[4] = {0, 0, 0, 0};
     float _offset[4] = {0, 0, 0, 0};

@@ -78,7 +78,8 @@ void Gui::_check_screen_size() {
     // Top-level widgets (no Control parent) are placed in the screen.
     std::vector<Handle<Control>> tops;
     _tree.root()->walk([&tops](Node* n) {
-        if (auto* c = dynamic_cast<Control*>(n); c && !dynamic_cast<Control*>(n->parent())) tops.emplace_back(c);
+        if (auto* c = dynamic_cast<Control*>(n); c && !dynamic_cast<Control*>(n->parent()))
+            tops.emplace_back(c);
     });
     for (auto& h : tops)
         if (Control* c = h.get()) c->_update_rect();
@@ -107,7 +108,8 @@ bool Gui::_usable(const Control* c) const {
 
 Vector2 Gui::to_local(const Control* control, Vector2 screen_point) const {
     Transform2D xf = control->canvas_transform();
-    if (auto* r = _tree.find_ext<Renderer>()) xf = r->layer_transform(control->find_ancestor<CanvasLayer>()) * xf;
+    if (auto* r = _tree.find_ext<Renderer>())
+        xf = r->layer_transform(control->find_ancestor<CanvasLayer>()) * xf;
     return xf.affine_inverse().xform(screen_point);
 }
 
@@ -118,7 +120,8 @@ Control* Gui::control_at(Vector2 point) const {
     std::function<void(Node*)> visit = [&](Node* n) {
         if (!n->is_visible()) return;  // hides the subtree
         ++order;
-        if (auto* c = dynamic_cast<Control*>(n); c && c->mouse_filter() != MouseFilter::IGNORE && c->can_run()) {
+        if (auto* c = dynamic_cast<Control*>(n);
+            c && c->mouse_filter() != MouseFilter::IGNORE && c->can_run()) {
             if (c->has_point(to_local(c, point))) {
                 // Clipping ancestors cut the hit area too.
                 bool clipped = false;
@@ -129,7 +132,8 @@ Control* Gui::control_at(Vector2 point) const {
                 }
                 if (!clipped) {
                     auto* layer = c->find_ancestor<CanvasLayer>();
-                    const std::tuple<int, int, int> key{layer ? layer->layer() : 0, c->effective_z_index(), order};
+                    const std::tuple<int, int, int> key{layer ? layer->layer() : 0, c->effective_z_index(),
+                                                        order};
                     if (!best || key > best_key) {
                         best = c;
                         best_key = key;

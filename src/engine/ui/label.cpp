@@ -91,8 +91,8 @@ void Label::set_shadow_offset(Vector2 o) {
 Vector2 Label::content_minimum_size() const { return measure_lines(_text, font_size()); }
 
 void Label::on_draw(Canvas& canvas) {
-    draw_aligned_text(canvas, _text, font_size(), {{0, 0}, size()}, _h_align, _v_align, font_color(), shadow_color(),
-                      shadow_offset());
+    draw_aligned_text(canvas, _text, font_size(), {{0, 0}, size()}, _h_align, _v_align, font_color(),
+                      shadow_color(), shadow_offset());
 }
 
 bool Label::set_prop(std::string_view name, const Value& v) {

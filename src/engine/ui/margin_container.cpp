@@ -38,7 +38,8 @@ void MarginContainer::sort_children() {
 bool MarginContainer::set_prop(std::string_view name, const Value& v) {
     if (name == "margins" && v.is_list() && v.as_list().size() == 4) {
         const List& l = v.as_list();
-        set_margins(float(l[0].as_real()), float(l[1].as_real()), float(l[2].as_real()), float(l[3].as_real()));
+        set_margins(float(l[0].as_real()), float(l[1].as_real()), float(l[2].as_real()),
+                    float(l[3].as_real()));
         return true;
     }
     return Container::set_prop(name, v);

@@ -57,7 +57,8 @@ StyleBoxFlat& StyleBoxFlat::set_content_margin_all(float m) {
 }
 
 Vector2 StyleBoxFlat::minimum_size() const {
-    return {content_margin[SIDE_LEFT] + content_margin[SIDE_RIGHT], content_margin[SIDE_TOP] + content_margin[SIDE_BOTTOM]};
+    return {content_margin[SIDE_LEFT] + content_margin[SIDE_RIGHT],
+            content_margin[SIDE_TOP] + content_margin[SIDE_BOTTOM]};
 }
 
 Rect2 StyleBoxFlat::content_rect(Rect2 r) const {
@@ -72,7 +73,8 @@ std::vector<Vector2> StyleBoxFlat::_outline(Rect2 r, const std::array<float, 4>&
     std::vector<Vector2> pts;
     pts.reserve(4 * CORNER_DETAIL);
     const float half = std::min(r.size.x, r.size.y) * 0.5f;
-    const Vector2 centres[4] = {{r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}};
+    const Vector2 centres[4] = {
+        {r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}};
     const Vector2 inward[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     constexpr float PI = 3.14159265358979f;
     for (int c = 0; c < 4; ++c) {
@@ -89,8 +91,10 @@ std::vector<Vector2> StyleBoxFlat::_outline(Rect2 r, const std::array<float, 4>&
 
 void StyleBoxFlat::draw(Canvas& canvas, Rect2 rect) const {
     if (!rect.has_area()) return;
-    const bool rounded = std::any_of(corner_radius.begin(), corner_radius.end(), [](float r) { return r > 0.0f; });
-    const bool bordered = std::any_of(border_width.begin(), border_width.end(), [](float w) { return w > 0.0f; });
+    const bool rounded =
+        std::any_of(corner_radius.begin(), corner_radius.end(), [](float r) { return r > 0.0f; });
+    const bool bordered =
+        std::any_of(border_width.begin(), border_width.end(), [](float w) { return w > 0.0f; });
     const float bl = border_width[SIDE_LEFT], bt = border_width[SIDE_TOP], br = border_width[SIDE_RIGHT],
                 bb = border_width[SIDE_BOTTOM];
     Rect2 inner(rect.position + Vector2(bl, bt), rect.size - Vector2(bl + br, bt + bb));
@@ -99,15 +103,20 @@ void StyleBoxFlat::draw(Canvas& canvas, Rect2 rect) const {
     if (!rounded) {
         if (bg_color.a > 0.0f && inner.has_area()) canvas.draw_rect(inner, bg_color);
         if (!bordered || border_color.a <= 0.0f) return;
-        if (bt > 0) canvas.draw_rect({rect.left(), rect.top(), rect.size.x, std::min(bt, rect.size.y)}, border_color);
+        if (bt > 0)
+            canvas.draw_rect({rect.left(), rect.top(), rect.size.x, std::min(bt, rect.size.y)}, border_color);
         if (bb > 0)
-            canvas.draw_rect({rect.left(), std::max(rect.top(), rect.bottom() - bb), rect.size.x, std::min(bb, rect.size.y)},
+            canvas.draw_rect({rect.left(), std::max(rect.top(), rect.bottom() - bb), rect.size.x,
+                              std::min(bb, rect.size.y)},
                              border_color);
         const float mid_h = rect.size.y - bt - bb;
         if (mid_h > 0) {
-            if (bl > 0) canvas.draw_rect({rect.left(), rect.top() + bt, std::min(bl, rect.size.x), mid_h}, border_color);
+            if (bl > 0)
+                canvas.draw_rect({rect.left(), rect.top() + bt, std::min(bl, rect.size.x), mid_h},
+                                 border_color);
             if (br > 0)
-                canvas.draw_rect({std::max(rect.left(), rect.right() - br), rect.top() + bt, std::min(br, rect.size.x), mid_h},
+                canvas.draw_rect({std::max(rect.left(), rect.right() - br), rect.top() + bt,
+                                  std::min(br, rect.size.x), mid_h},
                                  border_color);
         }
         return;

@@ -31,9 +31,9 @@ public:
 
     Color bg_color{0.6f, 0.6f, 0.6f, 1.0f};
     Color border_color{0.8f, 0.8f, 0.8f, 1.0f};
-    std::array<float, 4> border_width{0, 0, 0, 0};     // by Side
-    std::array<float, 4> corner_radius{0, 0, 0, 0};    // by Corner
-    std::array<float, 4> content_margin{0, 0, 0, 0};   // by Side
+    std::array<float, 4> border_width{0, 0, 0, 0};    // by Side
+    std::array<float, 4> corner_radius{0, 0, 0, 0};   // by Corner
+    std::array<float, 4> content_margin{0, 0, 0, 0};  // by Side
 
     StyleBoxFlat& set_border_width_all(float w);
     StyleBoxFlat& set_corner_radius_all(float r);

@@ -7,7 +7,9 @@ namespace kel {
 
 TextureRect::TextureRect(std::string name) : Control(std::move(name)) { set_mouse_filter(MouseFilter::PASS); }
 
-void TextureRect::set_texture(std::shared_ptr<Texture> texture) { set_region(AtlasRegion::whole(std::move(texture))); }
+void TextureRect::set_texture(std::shared_ptr<Texture> texture) {
+    set_region(AtlasRegion::whole(std::move(texture)));
+}
 
 void TextureRect::set_region(AtlasRegion region) {
     if (region == _region) return;

@@ -59,9 +59,11 @@ std::optional<Color> Theme::color(std::string_view kind, std::string_view name) 
     if (v->kind() == Value::Kind::COLOR) return v->as_color();
     if (!v->is_list()) return std::nullopt;
     const List& l = v->as_list();
-    if ((l.size() != 3 && l.size() != 4) || !std::all_of(l.begin(), l.end(), [](const Value& c) { return c.is_number(); }))
+    if ((l.size() != 3 && l.size() != 4) ||
+        !std::all_of(l.begin(), l.end(), [](const Value& c) { return c.is_number(); }))
         return std::nullopt;
-    return Color(float(l[0].as_real()), float(l[1].as_real()), float(l[2].as_real()), l.size() == 4 ? float(l[3].as_real()) : 1.0f);
+    return Color(float(l[0].as_real()), float(l[1].as_real()), float(l[2].as_real()),
+                 l.size() == 4 ? float(l[3].as_real()) : 1.0f);
 }
 
 std::optional<int> Theme::constant(std::string_view kind, std::string_view name) const {
@@ -83,9 +85,12 @@ std::shared_ptr<const Theme> Theme::fallback() {
         };
         const Color edge(0.42f, 0.52f, 0.36f);
         t->set_style_box("Button", "normal", box({0.13f, 0.19f, 0.15f, 0.95f}, edge, 1, 4, 6));
-        t->set_style_box("Button", "hover", box({0.19f, 0.27f, 0.20f, 0.95f}, {0.62f, 0.74f, 0.48f}, 1, 4, 6));
-        t->set_style_box("Button", "pressed", box({0.08f, 0.12f, 0.09f, 0.95f}, {0.78f, 0.86f, 0.52f}, 2, 4, 6));
-        t->set_style_box("Button", "disabled", box({0.12f, 0.13f, 0.12f, 0.8f}, {0.3f, 0.32f, 0.3f}, 1, 4, 6));
+        t->set_style_box("Button", "hover",
+                         box({0.19f, 0.27f, 0.20f, 0.95f}, {0.62f, 0.74f, 0.48f}, 1, 4, 6));
+        t->set_style_box("Button", "pressed",
+                         box({0.08f, 0.12f, 0.09f, 0.95f}, {0.78f, 0.86f, 0.52f}, 2, 4, 6));
+        t->set_style_box("Button", "disabled",
+                         box({0.12f, 0.13f, 0.12f, 0.8f}, {0.3f, 0.32f, 0.3f}, 1, 4, 6));
         t->set_style_box("Button", "focus", box({0, 0, 0, 0}, {0.96f, 0.84f, 0.48f}, 2, 4, 0));
         t->set_style_box("Panel", "panel", box({0.04f, 0.07f, 0.07f, 0.88f}, edge, 1, 6, 0));
         t->set_style_box("ProgressBar", "background", box({0.05f, 0.08f, 0.07f, 0.9f}, edge, 1, 2, 0));

@@ -18,7 +18,8 @@ struct TweenFixture {
     std::vector<double> values;
     int finished = 0;
     Tween* make(double from, double to, double duration, Ease ease = Ease::LINEAR) {
-        Tween* t = Tween::create(*owner, from, to, duration, [this](double v) { values.push_back(v); }, ease);
+        Tween* t = Tween::create(
+            *owner, from, to, duration, [this](double v) { values.push_back(v); }, ease);
         t->finished.connect(owner, [this] { ++finished; });
         return t;
     }
@@ -58,8 +59,9 @@ TEST(Tween, FinishesWhileTheTreeIsHeldOnlyWhenAskedOrItsOwnerKeepsRunning) {
         RunMode owner_mode;
         int finished;
     };
-    const Case cases[] = {
-        {true, RunMode::FROM_PARENT, 1}, {false, RunMode::FROM_PARENT, 0}, {false, RunMode::KEEPS_RUNNING, 1}};
+    const Case cases[] = {{true, RunMode::FROM_PARENT, 1},
+                          {false, RunMode::FROM_PARENT, 0},
+                          {false, RunMode::KEEPS_RUNNING, 1}};
     for (const Case& c : cases) {
         TweenFixture f;
         f.owner->set_run_mode(c.owner_mode);
@@ -94,8 +96,8 @@ TEST(Tween, EasingCurves) {
         Ease ease;
         double t, expected;
     };
-    const Case cases[] = {{Ease::LINEAR, 0.3, 0.3},       {Ease::QUAD_IN, 0.5, 0.25},
-                          {Ease::QUAD_OUT, 0.5, 0.75},    {Ease::QUAD_IN_OUT, 0.25, 0.125},
+    const Case cases[] = {{Ease::LINEAR, 0.3, 0.3},         {Ease::QUAD_IN, 0.5, 0.25},
+                          {Ease::QUAD_OUT, 0.5, 0.75},      {Ease::QUAD_IN_OUT, 0.25, 0.125},
                           {Ease::QUAD_IN_OUT, 0.75, 0.875}, {Ease::QUAD_OUT, 1.5, 1.0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(ease_progress(c.ease, c.t), c.expected);
 }

@@ -16,12 +16,18 @@ constexpr double FRAME = 1.0 / 60.0;
 
 std::string describe(const InputEvent& e) {
     switch (e.kind()) {
-        case InputEventKind::KEY: return std::string("key:") + std::string(key_name(e.key_code())) + (e.is_pressed() ? "+" : "-");
-        case InputEventKind::TOUCH: return "touch" + std::to_string(e.index()) + (e.is_pressed() ? "+" : "-");
-        case InputEventKind::DRAG: return "drag" + std::to_string(e.index());
-        case InputEventKind::POINTER_BUTTON: return "button" + std::to_string(e.button()) + (e.is_pressed() ? "+" : "-");
-        case InputEventKind::POINTER_MOTION: return "motion";
-        case InputEventKind::ACTION: return e.action_name() + (e.is_pressed() ? "+" : "-");
+        case InputEventKind::KEY:
+            return std::string("key:") + std::string(key_name(e.key_code())) + (e.is_pressed() ? "+" : "-");
+        case InputEventKind::TOUCH:
+            return "touch" + std::to_string(e.index()) + (e.is_pressed() ? "+" : "-");
+        case InputEventKind::DRAG:
+            return "drag" + std::to_string(e.index());
+        case InputEventKind::POINTER_BUTTON:
+            return "button" + std::to_string(e.button()) + (e.is_pressed() ? "+" : "-");
+        case InputEventKind::POINTER_MOTION:
+            return "motion";
+        case InputEventKind::ACTION:
+            return e.action_name() + (e.is_pressed() ? "+" : "-");
     }
     return "?";
 }
@@ -132,7 +138,8 @@ TEST(InputActions, AnalogStrengthIsClampedAndDeadZoneReleases) {
         bool pressed;
         double read;
     };
-    const Case cases[] = {{0.0, 0.05, true, 0.05}, {0.0, 1.7, true, 1.0}, {0.5, 0.3, false, 0.0}, {0.5, 0.5, true, 0.5}};
+    const Case cases[] = {
+        {0.0, 0.05, true, 0.05}, {0.0, 1.7, true, 1.0}, {0.5, 0.3, false, 0.0}, {0.5, 0.5, true, 0.5}};
     for (const Case& c : cases) {
         input.map().add_action("axis", c.deadzone);
         input.inject("axis", true, c.strength);
@@ -228,12 +235,14 @@ TEST(InputDispatch, ThreeStagesInReversePreOrderWithConsumptionAtEachStage) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"none", 0,
+        {"none",
+         0,
          {"B1.input:touch0+", "B.input:touch0+", "A.input:touch0+", "widgets:touch0+", "B1.unhandled:touch0+",
           "B.unhandled:touch0+", "A.unhandled:touch0+"}},
         {"general", 1, {"B1.input:touch0+", "B.input:touch0+", "early:touch0+"}},
         {"widgets", 2, {"B1.input:touch0+", "B.input:touch0+", "A.input:touch0+", "widgets:touch0+"}},
-        {"unhandled", 3,
+        {"unhandled",
+         3,
          {"B1.input:touch0+", "B.input:touch0+", "A.input:touch0+", "widgets:touch0+", "B1.unhandled:touch0+",
           "B.unhandled:touch0+"}},
     };
@@ -264,7 +273,8 @@ TEST(InputDispatch, InjectedEventsFollowTheCurrentEventInOrderBeforeTheTicks) {
     std::vector<std::string> general;
     for (auto& line : f.log)
         if (line.rfind("A.input:", 0) == 0) general.push_back(line);
-    EXPECT_EQ(general, (std::vector<std::string>{"A.input:touch0+", "A.input:jump+", "A.input:attack+", "A.input:key:R+"}));
+    EXPECT_EQ(general, (std::vector<std::string>{"A.input:touch0+", "A.input:jump+", "A.input:attack+",
+                                                 "A.input:key:R+"}));
     EXPECT_EQ(reader->ticks, (std::vector<bool>{true}));
 }
 
@@ -274,7 +284,8 @@ TEST(InputDispatch, HeldTreeReachesOnlyNodesThatKeepRunning) {
     f.tree.set_held(true);
     f.tree.ext<Input>().push_event(InputEvent::key(Key::ENTER, true));
     f.tree.step_frame(FRAME);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"A.input:key:Enter+", "widgets:key:Enter+", "A.unhandled:key:Enter+"}));
+    EXPECT_EQ(f.log, (std::vector<std::string>{"A.input:key:Enter+", "widgets:key:Enter+",
+                                               "A.unhandled:key:Enter+"}));
 }
 
 TEST(InputTouch, LowestFreeIndexStableFromDownToLift) {
@@ -291,7 +302,8 @@ TEST(InputTouch, LowestFreeIndexStableFromDownToLift) {
     std::vector<std::string> seen;
     for (auto& line : f.log)
         if (line.rfind("A.input:", 0) == 0) seen.push_back(line.substr(8));
-    EXPECT_EQ(seen, (std::vector<std::string>{"touch0+", "touch1+", "touch0-", "touch0+", "drag1", "touch1-"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"touch0+", "touch1+", "touch0-", "touch0+", "drag1", "touch1-"}));
     EXPECT_EQ(input.touch_index_of(300), 0);
     EXPECT_EQ(input.touch_index_of(200), -1);
 }

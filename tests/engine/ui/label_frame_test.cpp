@@ -71,14 +71,15 @@ TEST(LabelFrame, StyleBoxesDrawBorderAndBackground) {
     Renderer& r = tree.ext<Renderer>();
     r.use_software_surface(64, 64);
     r.set_clear_color(Color::black());
-    auto* panel = tree.set_current_scene(std::make_unique<Node>("Scene"))->add<CanvasLayer>("Ui")->add<Panel>("P");
+    auto* panel =
+        tree.set_current_scene(std::make_unique<Node>("Scene"))->add<CanvasLayer>("Ui")->add<Panel>("P");
     StyleBoxFlat box(Color(0, 0, 1));
     box.border_color = Color(1, 0, 0);
     box.border_width = {2, 4, 2, 4};
     panel->set_style_override("panel", box);
     panel->set_rect({8, 8, 40, 40});
     tree.step_frame(1.0 / 60.0);
-    EXPECT_EQ(r.pixel(28, 9), Color(1, 0, 0, 1));   // top border, 4 wide
+    EXPECT_EQ(r.pixel(28, 9), Color(1, 0, 0, 1));  // top border, 4 wide
     EXPECT_EQ(r.pixel(28, 11), Color(1, 0, 0, 1));
     EXPECT_EQ(r.pixel(28, 12), Color(0, 0, 1, 1));  // background
     EXPECT_EQ(r.pixel(9, 28), Color(1, 0, 0, 1));   // left border, 2 wide
@@ -88,7 +89,7 @@ TEST(LabelFrame, StyleBoxesDrawBorderAndBackground) {
     box.set_corner_radius_all(10);
     panel->set_style_override("panel", box);
     tree.step_frame(1.0 / 60.0);
-    EXPECT_EQ(r.pixel(8, 8), Color(0, 0, 0, 1));     // the rounded corner leaves the corner pixel out
+    EXPECT_EQ(r.pixel(8, 8), Color(0, 0, 0, 1));  // the rounded corner leaves the corner pixel out
     EXPECT_EQ(r.pixel(28, 9), Color(1, 0, 0, 1));
     EXPECT_EQ(r.pixel(28, 28), Color(0, 0, 1, 1));
 }

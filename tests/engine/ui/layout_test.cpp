@@ -29,10 +29,10 @@ TEST(ControlLayout, PresetsPlaceAFixedSizeWidget) {
         Rect2 expected;
     };
     const Case cases[] = {
-        {LayoutPreset::TOP_LEFT, {8, 8, 100, 40}},       {LayoutPreset::TOP_RIGHT, {532, 8, 100, 40}},
-        {LayoutPreset::BOTTOM_LEFT, {8, 312, 100, 40}},  {LayoutPreset::BOTTOM_RIGHT, {532, 312, 100, 40}},
-        {LayoutPreset::CENTER, {270, 160, 100, 40}},     {LayoutPreset::CENTER_TOP, {270, 8, 100, 40}},
-        {LayoutPreset::TOP_WIDE, {8, 8, 624, 40}},       {LayoutPreset::BOTTOM_WIDE, {8, 312, 624, 40}},
+        {LayoutPreset::TOP_LEFT, {8, 8, 100, 40}},      {LayoutPreset::TOP_RIGHT, {532, 8, 100, 40}},
+        {LayoutPreset::BOTTOM_LEFT, {8, 312, 100, 40}}, {LayoutPreset::BOTTOM_RIGHT, {532, 312, 100, 40}},
+        {LayoutPreset::CENTER, {270, 160, 100, 40}},    {LayoutPreset::CENTER_TOP, {270, 8, 100, 40}},
+        {LayoutPreset::TOP_WIDE, {8, 8, 624, 40}},      {LayoutPreset::BOTTOM_WIDE, {8, 312, 624, 40}},
         {LayoutPreset::FULL_RECT, {8, 8, 624, 344}},
     };
     for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST(BoxLayout, SeparationAlignmentAndHiddenChildrenSkipped) {
     box->set_alignment(BoxContainer::Alignment::END);
     EXPECT_EQ(kids[2]->rect(), Rect2(0, 180, 120, 20));
     box->set_alignment(BoxContainer::Alignment::CENTER);
-    EXPECT_EQ(kids[0]->rect().position.y, 77);  // (200 - 46) / 2
+    EXPECT_EQ(kids[0]->rect().position.y, 77);   // (200 - 46) / 2
     kids[0]->set_custom_minimum_size({50, 40});  // a child's needs re-arrange the box
     EXPECT_EQ(kids[2]->rect(), Rect2(0, 113, 120, 20));
 

@@ -29,7 +29,8 @@ std::string describe(const InputEvent& e) {
 // A plain widget that logs its widget input and may consume touch-downs.
 class Pad : public Control {
 public:
-    Pad(std::string name, std::vector<std::string>* log, bool consume) : Control(std::move(name)), _log(log), _consume(consume) {}
+    Pad(std::string name, std::vector<std::string>* log, bool consume)
+        : Control(std::move(name)), _log(log), _consume(consume) {}
     void on_widget_input(InputEvent& e) override {
         _log->push_back(name() + ":" + describe(e));
         if (_consume && e.is_touch_like()) e.consume();
@@ -79,7 +80,8 @@ private:
 struct Ui {
     std::vector<std::string> log;  // outlives the tree: widgets may log while it is torn down
     SceneTree tree;
-    Overlay* overlay = tree.add_service(std::make_unique<Overlay>()) ? tree.service<Overlay>("Overlay") : nullptr;
+    Overlay* overlay =
+        tree.add_service(std::make_unique<Overlay>()) ? tree.service<Overlay>("Overlay") : nullptr;
     Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
     CanvasLayer* layer = scene->add<CanvasLayer>("Ui");
     Input& input = tree.ext<Input>();
@@ -266,10 +268,10 @@ TEST(WidgetFilter, StopPassAndIgnore) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {MouseFilter::STOP, false, {"Front:press"}},                       // stop consumes pointer events
-        {MouseFilter::STOP, true, {"Front:down0", "unhandled:down0"}},    // but passes touches on
-        {MouseFilter::PASS, false, {"Front:press", "Back:press"}},        // pass bubbles to the parent
-        {MouseFilter::IGNORE, true, {"Back:down0", "unhandled:down0"}},   // ignore is never hit
+        {MouseFilter::STOP, false, {"Front:press"}},                     // stop consumes pointer events
+        {MouseFilter::STOP, true, {"Front:down0", "unhandled:down0"}},   // but passes touches on
+        {MouseFilter::PASS, false, {"Front:press", "Back:press"}},       // pass bubbles to the parent
+        {MouseFilter::IGNORE, true, {"Back:down0", "unhandled:down0"}},  // ignore is never hit
     };
     int finger = 0;
     for (const Case& c : cases) {
@@ -284,7 +286,8 @@ TEST(WidgetFilter, StopPassAndIgnore) {
         }
         std::vector<std::string> downs;
         for (auto& l : ui.log)
-            if (l.find("up") == std::string::npos && l.find("release") == std::string::npos) downs.push_back(l);
+            if (l.find("up") == std::string::npos && l.find("release") == std::string::npos)
+                downs.push_back(l);
         EXPECT_EQ(downs, c.expected) << int(c.front_filter) << c.touch;
     }
 }
