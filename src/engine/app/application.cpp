@@ -59,6 +59,8 @@ int Application::run() {
                     break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        // SDL does not always send the key-up of a key held while focus leaves.
+                        _tree->ext<Input>().release_all();
                         _tree->send_notice(Notice::FOCUS_LOST);
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                         _tree->send_notice(Notice::FOCUS_REGAINED);
