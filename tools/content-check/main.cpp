@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/actor_types.h"
 #include "content/asset_manifest.h"
 #include "content/attack_definition.h"
 #include "content/attack_shape.h"
@@ -38,12 +39,14 @@
 #include "content/stage_definition.h"
 #include "content/traversal_obstacle_definition.h"
 #include "content/wave_definition.h"
+#include "engine/app/engine_types.h"
 #include "engine/core/contract.h"
 #include "engine/io/json_value.h"
 #include "engine/io/packaged_data.h"
 #include "engine/io/sha256.h"
 #include "engine/os/os.h"
 #include "engine/resource/resource_loader.h"
+#include "ui/ui_types.h"
 
 namespace fs = std::filesystem;
 using namespace kel;
@@ -196,6 +199,10 @@ private:
 int main(int argc, char** argv) {
     OS::get().set_command_line(argc, argv);
     set_contract_mode(ContractMode::THROW);
+    // Every record type the game registers, so each packaged file names a known type.
+    register_engine_types();
     register_content_types();
+    register_actor_types();
+    register_ui_types();
     return ContentCheck().run();
 }

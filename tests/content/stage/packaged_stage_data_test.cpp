@@ -5,6 +5,9 @@
 #include <set>
 
 #include "content/asset_manifest.h"
+#include "content/boss_definition.h"
+#include "content/enemy_archetype.h"
+#include "content/enemy_definition.h"
 #include "content/content_types.h"
 #include "content/encounter_definition.h"
 #include "content/stage05/mire_crossing_stage_definition.h"
@@ -132,6 +135,34 @@ TEST_F(PackagedStageData, CatalogEncountersSuitTheirStages) {
     for (const auto& encounter : catalog->encounters) {
         if (encounter->enemy_ids == Strings{"bogroot_matriarch"}) continue;
         EXPECT_TRUE(catalog->build_wave_definition(encounter->encounter_id)) << encounter->encounter_id;
+    }
+}
+
+// A flawless run pays the stage's reviewed best score: the completion bonus, every encounter's clear
+// score and every counted defeat (the boss through its own award).
+TEST_F(PackagedStageData, SwampStagesPayTheirReviewedBestScore) {
+    auto catalog = load<StageCatalog>(CATALOG_PATH);
+    ASSERT_TRUE(catalog);
+    for (const char* stage_id : {"swamp_walk_01", "swamp_walk_02"}) {
+        auto definition = catalog->get_stage_definition(stage_id);
+        ASSERT_TRUE(definition);
+        int total = definition->stage_completion_score_bonus;
+        for (const std::string& id : definition->encounter_ids) {
+            auto encounter = catalog->get_encounter(id);
+            ASSERT_TRUE(encounter) << id;
+            total += encounter->completion_score;
+            for (const std::string& enemy_id : encounter->enemy_ids) {
+                if (auto archetype = catalog->get_enemy_archetype(enemy_id)) {
+                    ASSERT_TRUE(archetype->definition) << enemy_id;
+                    total += archetype->definition->score_on_defeat;
+                } else {
+                    ASSERT_TRUE(definition->boss_definition) << enemy_id;
+                    EXPECT_EQ(enemy_id, definition->boss_definition->boss_id);
+                    total += definition->boss_definition->score_on_defeat;
+                }
+            }
+        }
+        EXPECT_EQ(total, definition->max_success_score) << stage_id;
     }
 }
 
