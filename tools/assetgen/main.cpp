@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asset_writer.h"
+#include "hero_art.h"
 #include "sample_art.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct Family {
 // Add a family here as its art lands.
 constexpr Family FAMILIES[] = {
     {"samples", kel::assetgen::generate_sample_art},
+    {"hero", kel::assetgen::generate_hero_art},
 };
 
 constexpr const char* DIGEST_LIST = "assets/generated-art.sha256";
