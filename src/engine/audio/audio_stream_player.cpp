@@ -23,7 +23,7 @@ AudioStreamPlayer::~AudioStreamPlayer() {
     if (_server) _server->_unregister(this, _voice);
 }
 
-void AudioStreamPlayer::on_enter() {
+void AudioStreamPlayer::_on_enter_tree() {
     _server = &tree()->ext<AudioServer>();
     _voice = _server->_register(this);
     _held = false;
@@ -33,7 +33,7 @@ void AudioStreamPlayer::on_enter() {
     _apply_hold();
 }
 
-void AudioStreamPlayer::on_exit() {
+void AudioStreamPlayer::_on_exit_tree() {
     // Leaving the tree stops silently: no end notice, and any queued one is dropped because the
     // play state is gone.
     _playing = false;

@@ -58,8 +58,8 @@ public:
 
     Signal<> finished;
 
-    void on_enter() override;
-    void on_exit() override;
+    void _on_enter_tree() override;
+    void _on_exit_tree() override;
     void on_notice(Notice n) override;
 
 private:

@@ -85,6 +85,7 @@ void Node::move_child(Node* child, size_t to_index) {
 
 void Node::_enter_tree(SceneTree* tree) {
     _tree = tree;
+    _on_enter_tree();
     on_enter();
     // By index: an enter hook may add children, which enter through add_child themselves.
     for (size_t i = 0; i < _children.size(); ++i)
@@ -104,6 +105,7 @@ void Node::_exit_tree() {
     for (size_t i = _children.size(); i-- > 0;)
         if (i < _children.size() && _children[i]->_tree) _children[i]->_exit_tree();
     on_exit();
+    _on_exit_tree();
     _tree = nullptr;
 }
 

@@ -142,6 +142,13 @@ public:
 
     bool is_ready_done() const { return _ready_done; }
 
+protected:
+    // Engine-level enter and exit work (registering a body with the physics world, a control with
+    // the widget router). They run before on_enter() and after on_exit(), so game classes override
+    // those freely without calling a base.
+    virtual void _on_enter_tree() {}
+    virtual void _on_exit_tree() {}
+
 private:
     friend class SceneTree;
     void _enter_tree(SceneTree* tree);

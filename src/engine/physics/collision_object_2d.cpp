@@ -105,16 +105,16 @@ void CollisionObject2D::set_position(Vector2 p) {
     if (_world) _world->_object_changed(this);
 }
 
-void CollisionObject2D::on_enter() {
-    Node2D::on_enter();
+void CollisionObject2D::_on_enter_tree() {
+    Node2D::_on_enter_tree();
     _boxes_valid = false;
     _parent_valid = false;
     tree()->ext<PhysicsWorld>()._register(this);
 }
 
-void CollisionObject2D::on_exit() {
+void CollisionObject2D::_on_exit_tree() {
     if (_world) _world->_unregister(this);
-    Node2D::on_exit();
+    Node2D::_on_exit_tree();
 }
 
 bool CollisionObject2D::set_prop(std::string_view name, const Value& value) {

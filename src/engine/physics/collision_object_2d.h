@@ -10,7 +10,7 @@
 //    tick's node callbacks (or after the next tick's, when called outside a tick); until then
 //    is_disabled() and every query answer the applied state. Out of a tree the change is immediate.
 //  - The object registers with its tree's PhysicsWorld on entering the tree and leaves it on exit.
-//    Subclasses that override on_enter()/on_exit() must call these base versions.
+//    Registration runs in the engine hooks, so game subclasses override on_enter()/on_exit() freely.
 //  - Moving the object itself (set_position, set_global_position) takes effect at once. Moving one
 //    of its ancestors is picked up at the start of the next tick and after the current tick's node
 //    callbacks, or at once with PhysicsWorld::sync_transforms(). (Re-reading the whole ancestor
@@ -62,8 +62,8 @@ public:
     bool has_pending_disable() const { return !_pending_disable.empty(); }
 
     void set_position(Vector2 p) override;
-    void on_enter() override;
-    void on_exit() override;
+    void _on_enter_tree() override;
+    void _on_exit_tree() override;
     // "collision_layer", "collision_mask" (whole numbers 0..2^32-1), "shape_size" and "shape_offset"
     // (the first shape, made when absent), then Node2D's props.
     bool set_prop(std::string_view name, const Value& value) override;

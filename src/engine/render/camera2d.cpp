@@ -23,14 +23,14 @@ bool Camera2D::is_current() const {
     return r && r->current_camera() == this;
 }
 
-void Camera2D::on_enter() {
+void Camera2D::_on_enter_tree() {
     if (_current_on_enter) {
         _current_on_enter = false;
         tree()->ext<Renderer>()._set_current_camera(this);
     }
 }
 
-void Camera2D::on_exit() {
+void Camera2D::_on_exit_tree() {
     if (Renderer* r = tree()->find_ext<Renderer>()) r->_camera_left(this);
 }
 

@@ -51,8 +51,8 @@ public:
     // World to screen pixels for a screen of the given size.
     Transform2D view_transform(Vector2 screen) const;
 
-    void on_enter() override;
-    void on_exit() override;
+    void _on_enter_tree() override;
+    void _on_exit_tree() override;
     bool set_prop(std::string_view name, const Value& value) override;
 
 private:

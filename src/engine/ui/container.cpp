@@ -4,8 +4,8 @@ namespace kel {
 
 Container::Container(std::string name) : Control(std::move(name)) { set_mouse_filter(MouseFilter::PASS); }
 
-void Container::on_enter() {
-    Control::on_enter();
+void Container::_on_enter_tree() {
+    Control::_on_enter_tree();
     queue_sort();
 }
 

@@ -16,7 +16,7 @@ public:
     void queue_sort();
     std::string_view theme_kind() const override { return "Container"; }
     void on_resized() override { queue_sort(); }
-    void on_enter() override;
+    void _on_enter_tree() override;
 
 protected:
     virtual void sort_children() {}

@@ -288,12 +288,12 @@ void Control::_on_visibility_changed() {
     _notify_container_parent();
 }
 
-void Control::on_enter() {
+void Control::_on_enter_tree() {
     _update_rect();
     _notify_container_parent();
 }
 
-void Control::on_exit() {
+void Control::_on_exit_tree() {
     if (Gui* g = _gui()) g->_control_left(this);
     // The parent container re-arranges once this widget is gone.
     if (auto* c = dynamic_cast<Container*>(parent())) c->defer([c] { c->queue_sort(); });

@@ -14,7 +14,7 @@
 //   passes unconsumed touches on to the unhandled stage.
 // - Focus: take_focus() needs a focus mode other than NONE; key and action events go to the focused
 //   widget. Hiding or leaving the tree drops the focus and ends touch/pointer captures with a cancel.
-// - Subclasses that override on_enter()/on_exit() call Control's.
+// - Subclasses that override _on_enter_tree()/_on_exit_tree() call Control's.
 #include <map>
 #include <memory>
 #include <optional>
@@ -147,8 +147,8 @@ public:
     virtual void on_resized() {}
     virtual void on_theme_changed();
 
-    void on_enter() override;
-    void on_exit() override;
+    void _on_enter_tree() override;
+    void _on_exit_tree() override;
     bool set_prop(std::string_view name, const Value& value) override;
 
     // Widget stage delivery (Gui): listeners, hook, built-in behaviour.

@@ -33,8 +33,8 @@ void SafeAreaContainer::refresh() {
     set_offsets(_insets[SIDE_LEFT], _insets[SIDE_TOP], -_insets[SIDE_RIGHT], -_insets[SIDE_BOTTOM]);
 }
 
-void SafeAreaContainer::on_enter() {
-    Control::on_enter();
+void SafeAreaContainer::_on_enter_tree() {
+    Control::_on_enter_tree();
     Gui& gui = tree()->ext<Gui>();
     if (!gui.screen_resized.is_connected(this, &SafeAreaContainer::_on_screen_resized))
         gui.screen_resized.connect(this, &SafeAreaContainer::_on_screen_resized);

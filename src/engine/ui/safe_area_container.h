@@ -20,7 +20,7 @@ public:
     void refresh();
     const std::array<float, 4>& insets() const { return _insets; }
     std::string_view theme_kind() const override { return "SafeAreaContainer"; }
-    void on_enter() override;
+    void _on_enter_tree() override;
 
 private:
     void _on_screen_resized() { refresh(); }

@@ -495,15 +495,23 @@ TEST(DeferredDisable, ADisabledMoverPassesThroughEverything) {
     EXPECT_FALSE(h->collide_move({200, 10}).has_value());
 }
 
-TEST(Registration, AnOnEnterOverrideThatForgetsTheBaseIsCaught) {
-    class Forgetful : public KinematicBody2D {
+TEST(Registration, GameHooksNeedNoBaseCallToRegister) {
+    // A game body's own enter and exit hooks never have to call a base: the world registration
+    // runs in the engine's hooks around them.
+    class OwnHooks : public KinematicBody2D {
     public:
         void on_enter() override {}
+        void on_exit() override {}
     };
     PhysicsScene s;
-    auto* f = s.stage->add<Forgetful>();
+    s.box("Wall", Rect2(200, 0, 10, 1000));
+    auto* f = s.stage->add<OwnHooks>();
+    f->set_collision_mask(GROUND);
     f->set_rect({10, 10}, {});
-    EXPECT_THROW(f->collide_move({1, 0}), ContractViolation);
+    f->set_position({150, 100});
+    auto hit = f->collide_move({100, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_FLOAT_EQ(f->position().x, 195.0f);
 }
 
 }  // namespace
