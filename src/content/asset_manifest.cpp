@@ -33,11 +33,13 @@ std::string AssetManifest::digest_for(std::string_view runtime_asset) const {
 void AssetManifest::validate() const {
     require_rule(schema_version == 1 && !manifest_id.empty(),
                  "AssetManifest requires schema_version 1 and a manifest_id");
-    require_rule(runtime_assets.size() == sha256.size(), "AssetManifest runtime_assets and sha256 counts must match");
+    require_rule(runtime_assets.size() == sha256.size(),
+                 "AssetManifest runtime_assets and sha256 counts must match");
     for (const std::string& path : runtime_assets) {
         require_rule(ends_with(path, ".png") || ends_with(path, ".json") || ends_with(path, ".wav"),
                      strf("AssetManifest runtime asset must be .png, .json or .wav: %s", path.c_str()));
-        require_rule(!has_folder_segment(path, EXPORTS_SEGMENT) && !has_folder_segment(path, EVIDENCE_SEGMENT) &&
+        require_rule(!has_folder_segment(path, EXPORTS_SEGMENT) &&
+                         !has_folder_segment(path, EVIDENCE_SEGMENT) &&
                          !has_folder_segment(path, IMPORT_CACHE_SEGMENT),
                      strf("AssetManifest runtime asset lies in an excluded folder: %s", path.c_str()));
     }

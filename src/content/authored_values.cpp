@@ -28,7 +28,8 @@ bool value_to_pair(const Value& v, double& a, double& b) {
             b = p.y;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

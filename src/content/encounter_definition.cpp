@@ -29,7 +29,9 @@ bool trigger_mirrors(const Dict& trigger, std::string_view type, int trigger_x) 
     return dict_text(trigger, "type") == type && dict_number(trigger, "x", ABSENT_NUMBER) == trigger_x;
 }
 
-int64_t whole_or(const Value* v, int64_t fallback) { return v && v->is_number() ? v->as_int(fallback) : fallback; }
+int64_t whole_or(const Value* v, int64_t fallback) {
+    return v && v->is_number() ? v->as_int(fallback) : fallback;
+}
 
 // The spawn groups flattened into per-spawn lists, as schema 2 compares them with the typed fields.
 // Flattening stops once it holds more ids than the typed list: the lists differ already, and an
@@ -98,8 +100,8 @@ std::vector<std::string> EncounterDefinition::get_validation_errors(int stage_mi
     if (schema_version == 3) append_schema3_errors(errors);
 
     if (enemy_ids.size() != spawn_positions.size())
-        errors.push_back(strf("enemy_ids count %d does not match spawn_positions count %d", int(enemy_ids.size()),
-                              int(spawn_positions.size())));
+        errors.push_back(strf("enemy_ids count %d does not match spawn_positions count %d",
+                              int(enemy_ids.size()), int(spawn_positions.size())));
     if (!spawn_delays_seconds.empty() && spawn_delays_seconds.size() != enemy_ids.size())
         errors.push_back("spawn_delays_seconds must be empty or match enemy count");
     if (!spawn_facings.empty() && spawn_facings.size() != enemy_ids.size())
@@ -133,12 +135,12 @@ std::vector<std::string> EncounterDefinition::get_validation_errors(int stage_mi
                                   whole_or(required, -1), group_total));
     }
     if (group_total != int64_t(enemy_ids.size()))
-        errors.push_back(strf("spawn group count %" PRId64 " does not match flattened enemy_ids count %d", group_total,
-                              int(enemy_ids.size())));
+        errors.push_back(strf("spawn group count %" PRId64 " does not match flattened enemy_ids count %d",
+                              group_total, int(enemy_ids.size())));
     for (const Vector2& p : spawn_positions) {
         if (p.x < lock_bounds.x || p.x > lock_bounds.y)
-            errors.push_back(strf("spawn x %" PRId64 " is outside camera lock [%d, %d]", trunc_to_int64(p.x, 0),
-                                  lock_bounds.x, lock_bounds.y));
+            errors.push_back(strf("spawn x %" PRId64 " is outside camera lock [%d, %d]",
+                                  trunc_to_int64(p.x, 0), lock_bounds.x, lock_bounds.y));
     }
     return errors;
 }
@@ -146,7 +148,8 @@ std::vector<std::string> EncounterDefinition::get_validation_errors(int stage_mi
 void EncounterDefinition::append_schema2_errors(std::vector<std::string>& errors) const {
     if (!trigger_mirrors(trigger, "player_crosses_x_forward", trigger_x))
         errors.push_back("schema-2 trigger dictionary must equal typed forward trigger");
-    if (arena_planes_x != lock_bounds) errors.push_back("arena_planes_x must equal lock_bounds during schema-2 migration");
+    if (arena_planes_x != lock_bounds)
+        errors.push_back("arena_planes_x must equal lock_bounds during schema-2 migration");
     if (!lock_mirrors(camera_lock, lock_bounds) || !dict_true(camera_lock, "physical_planes", false))
         errors.push_back("schema-2 camera_lock dictionary must equal typed physical arena planes");
     if (!pair_equals(checkpoint, "root", checkpoint_root))
@@ -166,7 +169,8 @@ void EncounterDefinition::append_schema2_errors(std::vector<std::string>& errors
     if (!approx_equal(stage_complete_delay_seconds,
                       dict_number(completion, "presentation_delay_seconds", ABSENT_NUMBER)))
         errors.push_back("schema-2 presentation delay must equal typed completion delay");
-    if (!grouped_spawns_mirror(*this)) errors.push_back("schema-2 grouped spawns must equal flattened typed spawn fields");
+    if (!grouped_spawns_mirror(*this))
+        errors.push_back("schema-2 grouped spawns must equal flattened typed spawn fields");
 }
 
 void EncounterDefinition::append_schema3_errors(std::vector<std::string>& errors) const {

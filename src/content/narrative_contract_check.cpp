@@ -12,7 +12,9 @@ namespace kel {
 
 namespace {
 
-bool number_equals(const Value* v, double expected) { return v && v->is_number() && v->as_real() == expected; }
+bool number_equals(const Value* v, double expected) {
+    return v && v->is_number() && v->as_real() == expected;
+}
 
 const std::string& text_or_empty(const Dict& d, std::string_view key) {
     static const std::string EMPTY;
@@ -37,7 +39,8 @@ bool NarrativeContractCheck::sound_stream_exists(std::string_view path) {
 void NarrativeContractCheck::append_errors(const StageDefinition& d, std::vector<std::string>& errors) {
     const size_t n = d.story_event_ids.size();
     if (n == 0) errors.push_back("story_event_ids must declare at least one ordered narrative event");
-    if (d.story_marker_ids.size() != n) errors.push_back("story_marker_ids must match the narrative event count");
+    if (d.story_marker_ids.size() != n)
+        errors.push_back("story_marker_ids must match the narrative event count");
     if (d.story_localization_keys.size() != n)
         errors.push_back("story_localization_keys must match the narrative event count");
     for (size_t i = 0; i < n; ++i) {
@@ -56,9 +59,11 @@ void NarrativeContractCheck::append_errors(const StageDefinition& d, std::vector
             errors.push_back("story_marker_ids must contain nonempty logical marker IDs");
     }
 
-    if (d.completion_coda_cue_id.empty()) errors.push_back("completion_coda_cue_id is required narrative metadata");
+    if (d.completion_coda_cue_id.empty())
+        errors.push_back("completion_coda_cue_id is required narrative metadata");
     if (!sound_stream_exists(d.completion_coda_stream_path))
-        errors.push_back(strf("completion coda stream is unresolved: %s", d.completion_coda_stream_path.c_str()));
+        errors.push_back(
+            strf("completion coda stream is unresolved: %s", d.completion_coda_stream_path.c_str()));
 
     if (!PackagedData::exists(d.narrative_contract_path, FileKind::FILE)) {
         errors.push_back(strf("narrative contract is unresolved: %s", d.narrative_contract_path.c_str()));
@@ -76,7 +81,8 @@ void NarrativeContractCheck::append_errors(const StageDefinition& d, std::vector
 void NarrativeContractCheck::append_contract_errors(const StageDefinition& d, const Dict& contract,
                                                     std::vector<std::string>& errors) {
     const Value* schema = contract.find("schema_version");
-    if (!(schema ? number_equals(schema, 1.0) : false)) errors.push_back("narrative contract schema_version must be 1");
+    if (!(schema ? number_equals(schema, 1.0) : false))
+        errors.push_back("narrative contract schema_version must be 1");
     const Value* contract_stage = contract.find("stage_id");
     if (!contract_stage || !contract_stage->is_text() || contract_stage->as_text() != d.stage_id)
         errors.push_back(strf("narrative contract stage_id must match '%s'", d.stage_id.c_str()));
@@ -103,13 +109,15 @@ void NarrativeContractCheck::append_contract_errors(const StageDefinition& d, co
         const Dict& e = events[i].as_dict();
         const bool completion = i + 1 == n;
 
-        if (!number_equals(e.find("order"), double(i))) errors.push_back(strf("narrative event %d order must be contiguous", index));
+        if (!number_equals(e.find("order"), double(i)))
+            errors.push_back(strf("narrative event %d order must be contiguous", index));
         if (text_or_empty(e, "event_id") != d.story_event_ids[i])
             errors.push_back(strf("narrative event %d id must match the typed declaration", index));
         if (text_or_empty(e, "marker_id") != d.story_marker_ids[i])
             errors.push_back(strf("narrative event %d marker must match the typed declaration", index));
         if (text_or_empty(e, "localization_key") != d.story_localization_keys[i])
-            errors.push_back(strf("narrative event %d localization key must match the typed declaration", index));
+            errors.push_back(
+                strf("narrative event %d localization key must match the typed declaration", index));
 
         const bool markerless = present_true(e, "markerless");
         if (markerless) {
@@ -129,11 +137,13 @@ void NarrativeContractCheck::append_contract_errors(const StageDefinition& d, co
             if (lines.empty() || lines.size() > 2)
                 errors.push_back(strf("narrative event %d must author one or two source lines", index));
             for (const Value& line : lines) {
-                const std::optional<size_t> length = line.is_text() ? utf8_length(line.as_text()) : std::nullopt;
+                const std::optional<size_t> length =
+                    line.is_text() ? utf8_length(line.as_text()) : std::nullopt;
                 if (!length || is_blank(line.as_text()))
                     errors.push_back(strf("narrative event %d source line must be nonempty text", index));
                 else if (*length > size_t(MAX_SOURCE_LINE_CODE_POINTS))
-                    errors.push_back(strf("narrative event %d source line exceeds 42 Unicode characters", index));
+                    errors.push_back(
+                        strf("narrative event %d source line exceeds 42 Unicode characters", index));
             }
         }
 
@@ -142,10 +152,12 @@ void NarrativeContractCheck::append_contract_errors(const StageDefinition& d, co
             errors.push_back(strf("narrative event %d requires authored fallback text", index));
 
         const Value* score = e.find("score_delta");
-        if (!number_equals(score, 0.0)) errors.push_back(strf("narrative event %d cannot mutate score", index));
+        if (!number_equals(score, 0.0))
+            errors.push_back(strf("narrative event %d cannot mutate score", index));
 
         const bool persistent = present_true(e, "persistent");
-        if (persistent != completion) errors.push_back("only the ordered completion narrative may be persistent");
+        if (persistent != completion)
+            errors.push_back("only the ordered completion narrative may be persistent");
 
         const Value* render = e.find("render_on_completion");
         if (render && !render->is_bool())
@@ -163,13 +175,16 @@ void NarrativeContractCheck::append_contract_errors(const StageDefinition& d, co
             const Value* live = e.find("controls_remain_live");
             const bool keeps_live = live && ((live->is_bool() && live->as_bool()) ||
                                              (live->is_list() && !live->as_list().empty()));
-            if (!keeps_live) errors.push_back("markerless transient narrative must keep gameplay controls live");
+            if (!keeps_live)
+                errors.push_back("markerless transient narrative must keep gameplay controls live");
         }
 
         const Value* hold = e.find("max_hold_seconds");
         if (!completion) {
-            if (!hold || !hold->is_number() || hold->as_real() < MIN_HOLD_SECONDS || hold->as_real() > MAX_HOLD_SECONDS)
-                errors.push_back(strf("narrative event %d max hold must remain within 0.5..3.0 seconds", index));
+            if (!hold || !hold->is_number() || hold->as_real() < MIN_HOLD_SECONDS ||
+                hold->as_real() > MAX_HOLD_SECONDS)
+                errors.push_back(
+                    strf("narrative event %d max hold must remain within 0.5..3.0 seconds", index));
         } else if (hold) {
             errors.push_back("persistent completion narrative cannot declare a transient hold");
         }

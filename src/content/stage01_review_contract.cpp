@@ -15,8 +15,9 @@ namespace {
 
 const std::vector<std::string> STORY_EVENT_IDS = {"home_ward_missing", "raider_trail_reveal",
                                                   "blackwater_ward_hook"};
-const std::vector<std::string> STORY_LOCALIZATION_KEYS = {
-    "story.stage01.home_ward_missing", "story.stage01.raider_trail_reveal", "story.stage01.blackwater_ward_hook"};
+const std::vector<std::string> STORY_LOCALIZATION_KEYS = {"story.stage01.home_ward_missing",
+                                                          "story.stage01.raider_trail_reveal",
+                                                          "story.stage01.blackwater_ward_hook"};
 const std::vector<std::string> STORY_MARKER_IDS = {"home_ward_empty_hook", "raider_track_marker",
                                                    "blackwater_ward_glint"};
 constexpr const char* NARRATIVE_CONTRACT_PATH = "content/stage01_home_ward.narrative.v1.json";
@@ -27,8 +28,8 @@ constexpr const char* CODA_STREAM_PATH = "assets/audio/music/music_stage01_homew
 
 const std::vector<Stage01ReviewContract::Beat>& Stage01ReviewContract::beats() {
     static const std::vector<Beat> b = {
-        {"spawn_readability", 10, 13}, {"root_hop_lesson", 16, 20},
-        {"spacing_lesson", 18, 23},    {"checkpoint_recovery_backtrack", 10, 13},
+        {"spawn_readability", 10, 13},   {"root_hop_lesson", 16, 20},
+        {"spacing_lesson", 18, 23},      {"checkpoint_recovery_backtrack", 10, 13},
         {"fallen_log_transfer", 14, 17}, {"mixed_roles", 20, 25},
         {"stage_complete_exit", 8, 9},
     };
@@ -45,7 +46,8 @@ void Stage01ReviewContract::append_errors(const StageDefinition& d, std::vector<
         errors.push_back("environment_manifest_id must remain swamp_walk_01_assets");
     if (d.required_environment_revision_id != "phase08_expanded_continuous_5396x941")
         errors.push_back("Phase 08 reviewed environment revision is required");
-    if (d.panel_count != 4) errors.push_back("Phase 08 requires the reviewed four-chunk panorama reconstruction");
+    if (d.panel_count != 4)
+        errors.push_back("Phase 08 requires the reviewed four-chunk panorama reconstruction");
     if (d.completion_trigger_x <= d.spawn_root.x || d.completion_trigger_x > d.stage_bounds_max_x)
         errors.push_back("completion trigger must remain inside forward stage bounds");
     if (d.target_duration_seconds != Vector2i(90, 120))
@@ -53,7 +55,8 @@ void Stage01ReviewContract::append_errors(const StageDefinition& d, std::vector<
     if (d.authored_duration_seconds != Vector2i(96, 120))
         errors.push_back("authored duration must remain 96-120 seconds");
     if (d.encounter_ids.size() != 2) errors.push_back("Stage 01 requires exactly two encounters");
-    if (d.traversal_obstacles.size() != 2) errors.push_back("Phase 09 requires exactly two traversal obstacles");
+    if (d.traversal_obstacles.size() != 2)
+        errors.push_back("Phase 09 requires exactly two traversal obstacles");
     if (d.pit_hazards.size() != 2) errors.push_back("Phase 09 requires exactly two pit hazards");
     if (d.beat_schedule.size() != 7) errors.push_back("Phase 09 requires exactly seven authored beats");
 
@@ -114,10 +117,12 @@ void Stage01ReviewContract::append_errors(const StageDefinition& d, std::vector<
     }
 
     if (d.story_event_ids != STORY_EVENT_IDS) errors.push_back("Phase 09 story event ids or order changed");
-    if (d.story_marker_ids != STORY_MARKER_IDS) errors.push_back("Phase 09 story marker ids or order changed");
+    if (d.story_marker_ids != STORY_MARKER_IDS)
+        errors.push_back("Phase 09 story marker ids or order changed");
     if (d.story_localization_keys != STORY_LOCALIZATION_KEYS)
         errors.push_back("Phase 09 localization keys or order changed");
-    if (d.narrative_contract_path != NARRATIVE_CONTRACT_PATH) errors.push_back("Phase 09 narrative path changed");
+    if (d.narrative_contract_path != NARRATIVE_CONTRACT_PATH)
+        errors.push_back("Phase 09 narrative path changed");
     if (d.completion_coda_cue_id != CODA_CUE_ID || d.completion_coda_stream_path != CODA_STREAM_PATH)
         errors.push_back("Phase 09 completion coda route changed");
     if (d.stage02_hazards || d.boss_definition)

@@ -11,15 +11,16 @@ namespace kel {
 
 const std::vector<Stage02ReviewContract::Beat>& Stage02ReviewContract::beats() {
     static const std::vector<Beat> b = {
-        {"blackwater_arrival", 6, 9},    {"collapsed_causeway", 10, 13},   {"hound_relay", 12, 16},
-        {"homeward_checkpoint", 7, 10},  {"spore_vent_timing", 10, 13},    {"rootheart_gate_pair", 14, 18},
-        {"boss_approach", 6, 8},         {"bogroot_matriarch_boss", 30, 42}, {"final_completion", 6, 8},
+        {"blackwater_arrival", 6, 9},   {"collapsed_causeway", 10, 13},     {"hound_relay", 12, 16},
+        {"homeward_checkpoint", 7, 10}, {"spore_vent_timing", 10, 13},      {"rootheart_gate_pair", 14, 18},
+        {"boss_approach", 6, 8},        {"bogroot_matriarch_boss", 30, 42}, {"final_completion", 6, 8},
     };
     return b;
 }
 
 const std::vector<std::string>& Stage02ReviewContract::encounter_ids() {
-    static const std::vector<std::string> ids = {"swamp_walk_02__hound_relay_01", "swamp_walk_02__gate_pair_02",
+    static const std::vector<std::string> ids = {"swamp_walk_02__hound_relay_01",
+                                                 "swamp_walk_02__gate_pair_02",
                                                  "swamp_walk_02__bogroot_matriarch_boss_03"};
     return ids;
 }

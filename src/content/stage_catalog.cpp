@@ -18,7 +18,7 @@ namespace kel {
 
 namespace {
 
-constexpr const char* METADATA_KEYS[] = {"stage_id", "display_name", "definition_path", "scene_path",
+constexpr const char* METADATA_KEYS[] = {"stage_id", "display_name", "definition_path",   "scene_path",
                                          "status",   "owner",        "min_schema_version"};
 
 template <class T, class IdOf>
@@ -37,7 +37,8 @@ void append_list_id_errors(const std::vector<std::shared_ptr<const T>>& list, co
         if (!list[i]) {
             errors.push_back(strf("StageCatalog %s entry %d is null", label, int(i)));
         } else if (!StageCatalog::is_stable_id(id_of(*list[i]))) {
-            errors.push_back(strf("StageCatalog %s id '%s' must be lower_snake_case", label, id_of(*list[i]).c_str()));
+            errors.push_back(
+                strf("StageCatalog %s id '%s' must be lower_snake_case", label, id_of(*list[i]).c_str()));
         }
     }
     std::set<std::string> seen;
@@ -78,9 +79,8 @@ std::string StageCatalog::get_stage_scene_path(std::string_view stage_id) const 
 }
 
 std::shared_ptr<const EncounterDefinition> StageCatalog::get_encounter(std::string_view encounter_id) const {
-    return first_with_id(encounters, encounter_id, [](const EncounterDefinition& e) -> const std::string& {
-        return e.encounter_id;
-    });
+    return first_with_id(encounters, encounter_id,
+                         [](const EncounterDefinition& e) -> const std::string& { return e.encounter_id; });
 }
 
 std::shared_ptr<const EnemyArchetype> StageCatalog::get_enemy_archetype(std::string_view enemy_id) const {
@@ -115,11 +115,14 @@ std::vector<std::string> StageCatalog::get_validation_errors() const {
                               int(stage_ids.size()), int(definitions.size())));
     std::set<std::string> seen;
     for (const std::string& id : stage_ids)
-        if (!seen.insert(id).second) errors.push_back(strf("StageCatalog duplicate %s id '%s'", "stage", id.c_str()));
+        if (!seen.insert(id).second)
+            errors.push_back(strf("StageCatalog duplicate %s id '%s'", "stage", id.c_str()));
     for (const std::string& id : stage_ids)
-        if (!is_stable_id(id)) errors.push_back(strf("StageCatalog stage id '%s' must be lower_snake_case", id.c_str()));
+        if (!is_stable_id(id))
+            errors.push_back(strf("StageCatalog stage id '%s' must be lower_snake_case", id.c_str()));
     if (std::find(stage_ids.begin(), stage_ids.end(), default_stage_id) == stage_ids.end())
-        errors.push_back(strf("StageCatalog default stage id '%s' is not registered", default_stage_id.c_str()));
+        errors.push_back(
+            strf("StageCatalog default stage id '%s' is not registered", default_stage_id.c_str()));
 
     append_metadata_errors(errors);
 
@@ -127,7 +130,8 @@ std::vector<std::string> StageCatalog::get_validation_errors() const {
         const auto& definition = definitions[i];
         if (!definition) {
             if (i < stage_ids.size())
-                errors.push_back(strf("StageCatalog stage '%s' has no StageDefinition", stage_ids[i].c_str()));
+                errors.push_back(
+                    strf("StageCatalog stage '%s' has no StageDefinition", stage_ids[i].c_str()));
             else
                 errors.push_back("StageCatalog has a null StageDefinition");
             continue;
@@ -166,7 +170,8 @@ void StageCatalog::append_metadata_errors(std::vector<std::string>& errors) cons
         if (const Value* id = row.find("stage_id")) {
             const std::string text = value_as_text(*id);
             if (!id->is_text() || std::find(stage_ids.begin(), stage_ids.end(), text) == stage_ids.end())
-                errors.push_back(strf("StageCatalog metadata references unknown stage id '%s'", text.c_str()));
+                errors.push_back(
+                    strf("StageCatalog metadata references unknown stage id '%s'", text.c_str()));
         }
         if (const Value* path = row.find("scene_path")) {
             if (!path->is_text() || !ends_with(path->as_text(), SCENE_FILE_EXTENSION))
@@ -176,14 +181,18 @@ void StageCatalog::append_metadata_errors(std::vector<std::string>& errors) cons
 }
 
 void StageCatalog::append_child_id_errors(std::vector<std::string>& errors) const {
-    append_list_id_errors(encounters, "encounter",
-                          [](const EncounterDefinition& e) -> const std::string& { return e.encounter_id; }, errors);
-    append_list_id_errors(enemy_archetypes, "enemy",
-                          [](const EnemyArchetype& a) -> const std::string& { return a.enemy_id; }, errors);
-    append_list_id_errors(difficulties, "difficulty",
-                          [](const DifficultyProfile& d) -> const std::string& { return d.difficulty_id; }, errors);
-    append_list_id_errors(move_catalogs, "move catalog",
-                          [](const MoveCatalog& m) -> const std::string& { return m.catalog_id; }, errors);
+    append_list_id_errors(
+        encounters, "encounter",
+        [](const EncounterDefinition& e) -> const std::string& { return e.encounter_id; }, errors);
+    append_list_id_errors(
+        enemy_archetypes, "enemy", [](const EnemyArchetype& a) -> const std::string& { return a.enemy_id; },
+        errors);
+    append_list_id_errors(
+        difficulties, "difficulty",
+        [](const DifficultyProfile& d) -> const std::string& { return d.difficulty_id; }, errors);
+    append_list_id_errors(
+        move_catalogs, "move catalog",
+        [](const MoveCatalog& m) -> const std::string& { return m.catalog_id; }, errors);
 }
 
 void StageCatalog::append_encounter_errors(std::vector<std::string>& errors) const {
@@ -199,7 +208,8 @@ void StageCatalog::append_encounter_errors(std::vector<std::string>& errors) con
             errors.push_back(
                 strf("Encounter '%s' references unknown stage id '%s'", id, encounter->stage_id.c_str()));
         // The stage's boss has no archetype; its encounter may list it by the boss id.
-        const std::string* boss_id = owner && owner->boss_definition ? &owner->boss_definition->boss_id : nullptr;
+        const std::string* boss_id =
+            owner && owner->boss_definition ? &owner->boss_definition->boss_id : nullptr;
         for (const std::string& enemy_id : encounter->enemy_ids) {
             if (get_enemy_archetype(enemy_id)) continue;
             if (boss_id && *boss_id == enemy_id) continue;
@@ -216,7 +226,8 @@ void StageCatalog::append_difficulty_errors(std::vector<std::string>& errors) co
             errors.push_back(strf("Difficulty '%s': %s", id, s.c_str()));
         for (const std::string& stage_id : profile->applies_to_stage_ids)
             if (!get_stage_definition(stage_id))
-                errors.push_back(strf("Difficulty '%s' references unknown stage id '%s'", id, stage_id.c_str()));
+                errors.push_back(
+                    strf("Difficulty '%s' references unknown stage id '%s'", id, stage_id.c_str()));
     }
     for (const std::string& stage_id : stage_ids) {
         bool served = false;
@@ -225,7 +236,8 @@ void StageCatalog::append_difficulty_errors(std::vector<std::string>& errors) co
             const auto& applies = profile->applies_to_stage_ids;
             served = served || std::find(applies.begin(), applies.end(), stage_id) != applies.end();
         }
-        if (!served) errors.push_back(strf("Stage '%s' has no applicable difficulty profile", stage_id.c_str()));
+        if (!served)
+            errors.push_back(strf("Stage '%s' has no applicable difficulty profile", stage_id.c_str()));
     }
 }
 

@@ -48,7 +48,8 @@ std::vector<std::string> StageDefinition::base_validation_errors() const {
 std::vector<std::string> StageDefinition::get_validation_errors() const { return base_validation_errors(); }
 
 void StageDefinition::validate() const {
-    fail_on_validation_errors(strf("StageDefinition '%s' failed:\n- ", stage_id.c_str()), get_validation_errors());
+    fail_on_validation_errors(strf("StageDefinition '%s' failed:\n- ", stage_id.c_str()),
+                              get_validation_errors());
 }
 
 }  // namespace kel

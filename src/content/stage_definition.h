@@ -46,7 +46,8 @@ public:
     // as (0, 0).
     std::vector<Dict> beat_schedule;
     // Story route: three parallel lists, index i is story event i; the last is the completion event.
-    std::vector<std::string> story_event_ids{"home_ward_missing", "raider_trail_reveal", "blackwater_ward_hook"};
+    std::vector<std::string> story_event_ids{"home_ward_missing", "raider_trail_reveal",
+                                             "blackwater_ward_hook"};
     std::vector<std::string> story_marker_ids{"home_ward_empty_hook", "raider_track_marker",
                                               "blackwater_ward_glint"};
     std::vector<std::string> story_localization_keys{"story.stage01.home_ward_missing",

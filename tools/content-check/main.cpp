@@ -61,8 +61,8 @@ public:
         const fs::path root = PackagedData::data_root();
         std::vector<std::string> files;
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(root, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->is_regular_file()) files.push_back(fs::relative(it->path(), root).generic_string());
         }
         if (ec) {
@@ -132,25 +132,32 @@ private:
     }
 
     void validate(const std::string& path, const Resource* r) {
-        if (auto* c = dynamic_cast<const StageCatalog*>(r)) return report_all(path, c->get_validation_errors());
-        if (auto* d = dynamic_cast<const StageDefinition*>(r)) return report_all(path, d->get_validation_errors());
+        if (auto* c = dynamic_cast<const StageCatalog*>(r))
+            return report_all(path, c->get_validation_errors());
+        if (auto* d = dynamic_cast<const StageDefinition*>(r))
+            return report_all(path, d->get_validation_errors());
         if (auto* e = dynamic_cast<const EncounterDefinition*>(r)) {
             auto owner = stage(e->stage_id);
-            return report_all(path, owner ? e->get_validation_errors(owner->stage_bounds_min_x, owner->stage_bounds_max_x)
-                                          : e->get_validation_errors());
+            return report_all(
+                path, owner ? e->get_validation_errors(owner->stage_bounds_min_x, owner->stage_bounds_max_x)
+                            : e->get_validation_errors());
         }
         if (auto* h = dynamic_cast<const Stage02HazardSet*>(r)) {
             auto owner = stage(h->stage_id);
             if (owner)
-                return report_all(path, h->get_validation_errors(owner->stage_bounds_min_x, owner->stage_bounds_max_x,
-                                                                 owner->ground_y));
+                return report_all(path, h->get_validation_errors(owner->stage_bounds_min_x,
+                                                                 owner->stage_bounds_max_x, owner->ground_y));
             return report_all(path, h->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
                                                              EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
         }
-        if (auto* a = dynamic_cast<const EnemyArchetype*>(r)) return report_all(path, a->get_validation_errors());
-        if (auto* p = dynamic_cast<const DifficultyProfile*>(r)) return report_all(path, p->get_validation_errors());
-        if (auto* m = dynamic_cast<const MoveCatalog*>(r)) return report_all(path, m->get_validation_errors());
-        if (auto* b = dynamic_cast<const BossDefinition*>(r)) return report_all(path, b->get_validation_errors());
+        if (auto* a = dynamic_cast<const EnemyArchetype*>(r))
+            return report_all(path, a->get_validation_errors());
+        if (auto* p = dynamic_cast<const DifficultyProfile*>(r))
+            return report_all(path, p->get_validation_errors());
+        if (auto* m = dynamic_cast<const MoveCatalog*>(r))
+            return report_all(path, m->get_validation_errors());
+        if (auto* b = dynamic_cast<const BossDefinition*>(r))
+            return report_all(path, b->get_validation_errors());
         if (auto* o = dynamic_cast<const TraversalObstacleDefinition*>(r))
             return report_all(path, o->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
                                                              EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
@@ -161,14 +168,20 @@ private:
             return report_all(path, v->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
                                                              EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
         if (auto* m = dynamic_cast<const AssetManifest*>(r)) return check_manifest(path, *m);
-        if (auto* e = dynamic_cast<const EnemyDefinition*>(r)) return assert_rules(path, [e] { e->validate(); });
-        if (auto* a = dynamic_cast<const AttackDefinition*>(r)) return assert_rules(path, [a] { a->validate(); });
-        if (auto* c = dynamic_cast<const ContactDamageProfile*>(r)) return assert_rules(path, [c] { c->validate(); });
+        if (auto* e = dynamic_cast<const EnemyDefinition*>(r))
+            return assert_rules(path, [e] { e->validate(); });
+        if (auto* a = dynamic_cast<const AttackDefinition*>(r))
+            return assert_rules(path, [a] { a->validate(); });
+        if (auto* c = dynamic_cast<const ContactDamageProfile*>(r))
+            return assert_rules(path, [c] { c->validate(); });
         if (auto* h = dynamic_cast<const HurtRegion*>(r)) return assert_rules(path, [h] { h->validate(); });
         if (auto* s = dynamic_cast<const AttackShape*>(r)) return assert_rules(path, [s] { s->validate(); });
-        if (auto* c = dynamic_cast<const ContactPolicy*>(r)) return assert_rules(path, [c] { c->validate(); });
-        if (auto* p = dynamic_cast<const DirectionalPitDefinition*>(r)) return assert_rules(path, [p] { p->validate(); });
-        if (auto* w = dynamic_cast<const WaveDefinition*>(r)) return assert_rules(path, [w] { w->validate(); });
+        if (auto* c = dynamic_cast<const ContactPolicy*>(r))
+            return assert_rules(path, [c] { c->validate(); });
+        if (auto* p = dynamic_cast<const DirectionalPitDefinition*>(r))
+            return assert_rules(path, [p] { p->validate(); });
+        if (auto* w = dynamic_cast<const WaveDefinition*>(r))
+            return assert_rules(path, [w] { w->validate(); });
         // Other records (string tables, HUD profiles, themes, courses) have no rules checked here.
     }
 

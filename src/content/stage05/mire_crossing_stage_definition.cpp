@@ -24,12 +24,14 @@ std::string MireCrossingStageDefinition::surface_at_x(double root_x) const {
 std::vector<std::string> MireCrossingStageDefinition::get_validation_errors() const {
     std::vector<std::string> errors = base_validation_errors();
     if (stage_id != "mire_crossing_05") errors.push_back("Stage 5 id must be mire_crossing_05");
-    if (logical_width != 640 || logical_height != 360) errors.push_back("Stage 5 logical resolution must be 640x360");
+    if (logical_width != 640 || logical_height != 360)
+        errors.push_back("Stage 5 logical resolution must be 640x360");
     if (stage_bounds_min_x != 198 || stage_bounds_max_x != 3718)
         errors.push_back("Stage 5 walkable bounds must remain 198..3718");
     if (camera_textures_min_x != 0 || camera_textures_max_x != 3916)
         errors.push_back("Stage 5 texture bounds must remain 0..3916");
-    if (spawn_root != Vector2i(320, 704) || ground_y != 704) errors.push_back("Stage 5 spawn/root line drifted");
+    if (spawn_root != Vector2i(320, 704) || ground_y != 704)
+        errors.push_back("Stage 5 spawn/root line drifted");
     if (target_duration_seconds != Vector2i(60, 90) || authored_duration_seconds != Vector2i(64, 80))
         errors.push_back("Stage 5 route duration contract drifted");
     if (completion_trigger_x != 3520 || stage_completion_score_bonus != 220 || max_success_score != 1240)

@@ -56,27 +56,30 @@ TEST(ContentCheck, PackagedDataPassesWithNoSentence) {
 }
 
 TEST(ContentCheck, ABrokenValueIsNamedWithItsFileAndSentence) {
-    BrokenCopy copy("content/stage05/mire_crossing_05_stage_definition.res.json", "\"completion_trigger_x\": 3520",
-                    "\"completion_trigger_x\": 3521");
+    BrokenCopy copy("content/stage05/mire_crossing_05_stage_definition.res.json",
+                    "\"completion_trigger_x\": 3520", "\"completion_trigger_x\": 3521");
     ToolRun run = run_content_check(copy.folder.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
-              "content/stage05/mire_crossing_05_stage_definition.res.json: Stage 5 completion/score contract drifted\n");
+              "content/stage05/mire_crossing_05_stage_definition.res.json: Stage 5 completion/score contract "
+              "drifted\n");
 }
 
 TEST(ContentCheck, ABrokenStoryContractIsReportedThroughTheCatalog) {
-    BrokenCopy copy("content/stage01_home_ward.narrative.v1.json", "\"persistent\": true", "\"persistent\": false");
+    BrokenCopy copy("content/stage01_home_ward.narrative.v1.json", "\"persistent\": true",
+                    "\"persistent\": false");
     ToolRun run = run_content_check(copy.folder.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("production/content/catalogs/kelvaro_stage_catalog.res.json: Stage 'swamp_walk_01': "
-                              "only the ordered completion narrative may be persistent\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("production/content/catalogs/kelvaro_stage_catalog.res.json: Stage 'swamp_walk_01': "
+                        "only the ordered completion narrative may be persistent\n"),
+        std::string::npos)
         << run.output;
 }
 
 TEST(ContentCheck, AnUnloadableResourceIsNamed) {
-    BrokenCopy copy("content/bonus/blackwater_bonus_run_01_stage_definition.res.json", "\"logical_width\": 640",
-                    "\"logical_width\": \"wide\"");
+    BrokenCopy copy("content/bonus/blackwater_bonus_run_01_stage_definition.res.json",
+                    "\"logical_width\": 640", "\"logical_width\": \"wide\"");
     ToolRun run = run_content_check(copy.folder.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output.rfind("content/bonus/blackwater_bonus_run_01_stage_definition.res.json: ", 0), 0u)

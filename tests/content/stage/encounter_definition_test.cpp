@@ -187,7 +187,9 @@ TEST(EncounterDefinition, ValidateJoinsSentencesUnderItsHeader) {
         e->validate();
         FAIL();
     } catch (const ContractViolation& ex) {
-        EXPECT_EQ(ex.sentence(), "EncounterDefinition validation failed:\n- schema_version must be 1, 2, or 3\n- stage_id is required");
+        EXPECT_EQ(ex.sentence(),
+                  "EncounterDefinition validation failed:\n- schema_version must be 1, 2, or 3\n- stage_id "
+                  "is required");
     }
 }
 

@@ -83,17 +83,23 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"empty_span",
                  {span(198, 600, "mud"), span(600, 600, "safe"), span(600, 3718, "safe")},
                  {"mud span 1 creates a gap, overlap, or empty range"}},
-        SpanCase{"overlap_50", {span(198, 600, "mud"), span(550, 3718, "safe")},
+        SpanCase{"overlap_50",
+                 {span(198, 600, "mud"), span(550, 3718, "safe")},
                  {"mud span 1 creates a gap, overlap, or empty range"}},
-        SpanCase{"gap_1", {span(198, 600, "mud"), span(601, 3718, "safe")},
+        SpanCase{"gap_1",
+                 {span(198, 600, "mud"), span(601, 3718, "safe")},
                  {"mud span 1 creates a gap, overlap, or empty range"}},
-        SpanCase{"first_not_at_min", {span(200, 3718, "mud")}, {"mud span 0 creates a gap, overlap, or empty range"}},
+        SpanCase{"first_not_at_min",
+                 {span(200, 3718, "mud")},
+                 {"mud span 0 creates a gap, overlap, or empty range"}},
         SpanCase{"tolerance_passes", {span(198, 3520, "mud"), span(3520.02, 3718, "safe")}, {}},
-        SpanCase{"tolerance_fails", {span(198, 3520, "mud"), span(3520.05, 3718, "safe")},
+        SpanCase{"tolerance_fails",
+                 {span(198, 3520, "mud"), span(3520.05, 3718, "safe")},
                  {"mud span 1 creates a gap, overlap, or empty range"}},
         SpanCase{"capital_mud", {span(198, 3718, "Mud")}, {"mud span 0 has invalid surface"}},
         SpanCase{"short_end", {span(198, 3700, "mud")}, {"mud spans must end at the Stage 5 maximum root x"}},
-        SpanCase{"reversed", {span(198, 100, "mud"), span(100, 3718, "safe")},
+        SpanCase{"reversed",
+                 {span(198, 100, "mud"), span(100, 3718, "safe")},
                  {"mud span 0 creates a gap, overlap, or empty range"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -103,19 +109,30 @@ TEST_F(MireCrossingTest, PinnedValuesDriftByOne) {
         Strings expected;
     };
     const Pin pins[] = {
-        {[](auto& m) { m.stage_bounds_min_x = 199; }, {"Stage 5 walkable bounds must remain 198..3718",
-                                                         "mud span 0 creates a gap, overlap, or empty range"}},
+        {[](auto& m) { m.stage_bounds_min_x = 199; },
+         {"Stage 5 walkable bounds must remain 198..3718",
+          "mud span 0 creates a gap, overlap, or empty range"}},
         {[](auto& m) { m.camera_textures_max_x = 3917; }, {"Stage 5 texture bounds must remain 0..3916"}},
-        {[](auto& m) { m.target_duration_seconds = {60, 91}; }, {"Stage 5 route duration contract drifted"}},
+        {[](auto& m) {
+             m.target_duration_seconds = {60, 91};
+         },
+         {"Stage 5 route duration contract drifted"}},
         {[](auto& m) { m.completion_trigger_x = 3521; }, {"Stage 5 completion/score contract drifted"}},
-        {[](auto& m) { m.stage_completion_score_bonus = 221; }, {"Stage 5 completion/score contract drifted"}},
+        {[](auto& m) { m.stage_completion_score_bonus = 221; },
+         {"Stage 5 completion/score contract drifted"}},
         {[](auto& m) { m.max_success_score = 1241; }, {"Stage 5 completion/score contract drifted"}},
-        {[](auto& m) { m.authored_duration_seconds = {64, 81}; },
+        {[](auto& m) {
+             m.authored_duration_seconds = {64, 81};
+         },
          {"Stage 5 route duration contract drifted", "Stage 5 beat sums must equal authored duration"}},
-        {[](auto& m) { m.beat_schedule[0].erase("duration_seconds"); }, {"Stage 5 beat sums must equal authored duration"}},
+        {[](auto& m) { m.beat_schedule[0].erase("duration_seconds"); },
+         {"Stage 5 beat sums must equal authored duration"}},
         {[](auto& m) { m.logical_height = 361; },
          {"logical resolution must remain 640x360", "Stage 5 logical resolution must be 640x360"}},
-        {[](auto& m) { m.spawn_root = {321, 704}; }, {"spawn_root must remain (320, 704)", "Stage 5 spawn/root line drifted"}},
+        {[](auto& m) {
+             m.spawn_root = {321, 704};
+         },
+         {"spawn_root must remain (320, 704)", "Stage 5 spawn/root line drifted"}},
     };
     for (const Pin& p : pins) {
         auto m = valid_stage05();
@@ -125,8 +142,8 @@ TEST_F(MireCrossingTest, PinnedValuesDriftByOne) {
 }
 
 TEST_F(MireCrossingTest, BeatsOfAnyCountAndIdPassWhenTheySum) {
-    d->beat_schedule = {beat_row("a", 10, 12), beat_row("b", 14, 18), beat_row("c", 20, 25), beat_row("d", 12, 15),
-                        beat_row("e", 8, 10)};
+    d->beat_schedule = {beat_row("a", 10, 12), beat_row("b", 14, 18), beat_row("c", 20, 25),
+                        beat_row("d", 12, 15), beat_row("e", 8, 10)};
     EXPECT_EQ(d->get_validation_errors(), Strings{});
 }
 
@@ -135,7 +152,8 @@ TEST_F(MireCrossingTest, Stage01IdRunsTheWholeStage01ContractFirst) {
     Strings errors = d->get_validation_errors();
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front(), "target duration must remain 90-120 seconds");
-    EXPECT_NE(std::find(errors.begin(), errors.end(), "Stage 01 requires exactly two encounters"), errors.end());
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Stage 01 requires exactly two encounters"),
+              errors.end());
     EXPECT_EQ(errors.back(), "Stage 5 id must be mire_crossing_05");
 }
 

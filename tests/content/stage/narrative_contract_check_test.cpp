@@ -55,7 +55,9 @@ Strings contract_errors(const StageDefinition& d, const Value& contract) {
     return errors;
 }
 
-Dict& event(Value& contract, size_t i) { return *(*contract.dict_ptr()->find("events")->list_ptr())[i].dict_ptr(); }
+Dict& event(Value& contract, size_t i) {
+    return *(*contract.dict_ptr()->find("events")->list_ptr())[i].dict_ptr();
+}
 
 struct EventCase {
     const char* name;
@@ -95,62 +97,159 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"order_gap", 1, "order", "2", {"narrative event 1 order must be contiguous"}},
         EventCase{"order_missing", 0, "order", std::nullopt, {"narrative event 0 order must be contiguous"}},
         EventCase{"order_text", 0, "order", R"("0")", {"narrative event 0 order must be contiguous"}},
-        EventCase{"event_id", 0, "event_id", R"("other")", {"narrative event 0 id must match the typed declaration"}},
-        EventCase{"marker", 2, "marker_id", R"("other")", {"narrative event 2 marker must match the typed declaration"}},
-        EventCase{"key", 1, "localization_key", std::nullopt,
+        EventCase{"event_id",
+                  0,
+                  "event_id",
+                  R"("other")",
+                  {"narrative event 0 id must match the typed declaration"}},
+        EventCase{"marker",
+                  2,
+                  "marker_id",
+                  R"("other")",
+                  {"narrative event 2 marker must match the typed declaration"}},
+        EventCase{"key",
+                  1,
+                  "localization_key",
+                  std::nullopt,
                   {"narrative event 1 localization key must match the typed declaration"}},
-        EventCase{"redundant_not_bool", 1, "text_redundant", "1",
+        EventCase{"redundant_not_bool",
+                  1,
+                  "text_redundant",
+                  "1",
                   {"markerless narrative event 1 text_redundant must be boolean"}},
-        EventCase{"redundant_missing", 1, "text_redundant", std::nullopt,
+        EventCase{"redundant_missing",
+                  1,
+                  "text_redundant",
+                  std::nullopt,
                   {"markerless narrative event 1 must be text-redundant"}},
         EventCase{"redundant_false_textured", 0, "text_redundant", "false", {}},
-        EventCase{"lines_not_array", 0, "source_lines", R"("a line")", {"narrative event 0 source_lines must be an array"}},
-        EventCase{"lines_missing", 0, "source_lines", std::nullopt, {"narrative event 0 must author one or two source lines"}},
-        EventCase{"three_lines", 0, "source_lines", R"(["a", "b", "c"])",
+        EventCase{"lines_not_array",
+                  0,
+                  "source_lines",
+                  R"("a line")",
+                  {"narrative event 0 source_lines must be an array"}},
+        EventCase{"lines_missing",
+                  0,
+                  "source_lines",
+                  std::nullopt,
                   {"narrative event 0 must author one or two source lines"}},
-        EventCase{"blank_line", 0, "source_lines", R"(["   "])", {"narrative event 0 source line must be nonempty text"}},
-        EventCase{"number_line", 0, "source_lines", R"(["ok", 4])", {"narrative event 0 source line must be nonempty text"}},
-        EventCase{"three_bad_lines", 0, "source_lines", R"(["", " ", "\t"])",
-                  {"narrative event 0 must author one or two source lines", "narrative event 0 source line must be nonempty text",
-                   "narrative event 0 source line must be nonempty text", "narrative event 0 source line must be nonempty text"}},
-        EventCase{"fallback_missing", 2, "fallback_text", std::nullopt, {"narrative event 2 requires authored fallback text"}},
-        EventCase{"fallback_is_key", 0, "fallback_text", R"(" story.gauntlet.start ")",
+        EventCase{"three_lines",
+                  0,
+                  "source_lines",
+                  R"(["a", "b", "c"])",
+                  {"narrative event 0 must author one or two source lines"}},
+        EventCase{"blank_line",
+                  0,
+                  "source_lines",
+                  R"(["   "])",
+                  {"narrative event 0 source line must be nonempty text"}},
+        EventCase{"number_line",
+                  0,
+                  "source_lines",
+                  R"(["ok", 4])",
+                  {"narrative event 0 source line must be nonempty text"}},
+        EventCase{"three_bad_lines",
+                  0,
+                  "source_lines",
+                  R"(["", " ", "\t"])",
+                  {"narrative event 0 must author one or two source lines",
+                   "narrative event 0 source line must be nonempty text",
+                   "narrative event 0 source line must be nonempty text",
+                   "narrative event 0 source line must be nonempty text"}},
+        EventCase{"fallback_missing",
+                  2,
+                  "fallback_text",
+                  std::nullopt,
+                  {"narrative event 2 requires authored fallback text"}},
+        EventCase{"fallback_is_key",
+                  0,
+                  "fallback_text",
+                  R"(" story.gauntlet.start ")",
                   {"narrative event 0 requires authored fallback text"}},
         EventCase{"score_missing", 0, "score_delta", std::nullopt, {"narrative event 0 cannot mutate score"}},
         EventCase{"score_real_zero", 0, "score_delta", "0.0", {}},
         EventCase{"score_nonzero", 0, "score_delta", "5", {"narrative event 0 cannot mutate score"}},
-        EventCase{"transient_persistent", 0, "persistent", "true", {"only the ordered completion narrative may be persistent"}},
-        EventCase{"transient_persistent_missing", 0, "persistent", std::nullopt, {}},
-        EventCase{"completion_persistent_missing", 2, "persistent", std::nullopt,
+        EventCase{"transient_persistent",
+                  0,
+                  "persistent",
+                  "true",
                   {"only the ordered completion narrative may be persistent"}},
-        EventCase{"render_not_bool", 2, "render_on_completion", R"("yes")",
+        EventCase{"transient_persistent_missing", 0, "persistent", std::nullopt, {}},
+        EventCase{"completion_persistent_missing",
+                  2,
+                  "persistent",
+                  std::nullopt,
+                  {"only the ordered completion narrative may be persistent"}},
+        EventCase{"render_not_bool",
+                  2,
+                  "render_on_completion",
+                  R"("yes")",
                   {"narrative completion render policy must be a boolean"}},
-        EventCase{"render_on_transient", 1, "render_on_completion", "true",
+        EventCase{"render_on_transient",
+                  1,
+                  "render_on_completion",
+                  "true",
                   {"only the final markerless narrative may render on completion"}},
-        EventCase{"render_on_textured", 0, "render_on_completion", "true",
+        EventCase{"render_on_textured",
+                  0,
+                  "render_on_completion",
+                  "true",
                   {"only the final markerless narrative may render on completion"}},
         EventCase{"render_false_transient", 1, "render_on_completion", "false", {}},
-        EventCase{"collapse_transient_false", 1, "collapse_eligible", "false",
+        EventCase{"collapse_transient_false",
+                  1,
+                  "collapse_eligible",
+                  "false",
                   {"markerless narrative collapse policy must match persistence"}},
         EventCase{"collapse_transient_true", 1, "collapse_eligible", "true", {}},
-        EventCase{"collapse_completion_true", 2, "collapse_eligible", "true",
+        EventCase{"collapse_completion_true",
+                  2,
+                  "collapse_eligible",
+                  "true",
                   {"markerless narrative collapse policy must match persistence"}},
         EventCase{"collapse_completion_false", 2, "collapse_eligible", "false", {}},
-        EventCase{"controls_false", 1, "controls_remain_live", "false",
+        EventCase{"controls_false",
+                  1,
+                  "controls_remain_live",
+                  "false",
                   {"markerless transient narrative must keep gameplay controls live"}},
-        EventCase{"controls_missing", 1, "controls_remain_live", std::nullopt,
+        EventCase{"controls_missing",
+                  1,
+                  "controls_remain_live",
+                  std::nullopt,
                   {"markerless transient narrative must keep gameplay controls live"}},
-        EventCase{"controls_empty_array", 1, "controls_remain_live", "[]",
+        EventCase{"controls_empty_array",
+                  1,
+                  "controls_remain_live",
+                  "[]",
                   {"markerless transient narrative must keep gameplay controls live"}},
         EventCase{"controls_array", 1, "controls_remain_live", R"(["move_left"])", {}},
         EventCase{"hold_low_edge", 0, "max_hold_seconds", "0.5", {}},
         EventCase{"hold_high_edge", 0, "max_hold_seconds", "3.0", {}},
-        EventCase{"hold_below", 0, "max_hold_seconds", "0.49", {"narrative event 0 max hold must remain within 0.5..3.0 seconds"}},
-        EventCase{"hold_above", 0, "max_hold_seconds", "3.01", {"narrative event 0 max hold must remain within 0.5..3.0 seconds"}},
-        EventCase{"hold_text", 1, "max_hold_seconds", R"("2")", {"narrative event 1 max hold must remain within 0.5..3.0 seconds"}},
-        EventCase{"hold_missing", 1, "max_hold_seconds", std::nullopt,
+        EventCase{"hold_below",
+                  0,
+                  "max_hold_seconds",
+                  "0.49",
+                  {"narrative event 0 max hold must remain within 0.5..3.0 seconds"}},
+        EventCase{"hold_above",
+                  0,
+                  "max_hold_seconds",
+                  "3.01",
+                  {"narrative event 0 max hold must remain within 0.5..3.0 seconds"}},
+        EventCase{"hold_text",
+                  1,
+                  "max_hold_seconds",
+                  R"("2")",
                   {"narrative event 1 max hold must remain within 0.5..3.0 seconds"}},
-        EventCase{"hold_on_completion", 2, "max_hold_seconds", "2.0",
+        EventCase{"hold_missing",
+                  1,
+                  "max_hold_seconds",
+                  std::nullopt,
+                  {"narrative event 1 max hold must remain within 0.5..3.0 seconds"}},
+        EventCase{"hold_on_completion",
+                  2,
+                  "max_hold_seconds",
+                  "2.0",
                   {"persistent completion narrative cannot declare a transient hold"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -170,8 +269,9 @@ TEST(NarrativeContractCheck, ContractLevelRules) {
     Value contract = gauntlet_contract();
     contract.dict_ptr()->set("schema_version", 2);
     contract.dict_ptr()->set("stage_id", "swamp_walk_01");
-    EXPECT_EQ(contract_errors(d, contract), (Strings{"narrative contract schema_version must be 1",
-                                                      "narrative contract stage_id must match 'rootway_gauntlet_04'"}));
+    EXPECT_EQ(contract_errors(d, contract),
+              (Strings{"narrative contract schema_version must be 1",
+                       "narrative contract stage_id must match 'rootway_gauntlet_04'"}));
 
     contract = gauntlet_contract();
     contract.dict_ptr()->set("schema_version", 1.0);
@@ -181,13 +281,15 @@ TEST(NarrativeContractCheck, ContractLevelRules) {
     EXPECT_EQ(contract_errors(d, contract), Strings{"narrative contract events must be an array"});
 
     contract.dict_ptr()->erase("events");
-    EXPECT_EQ(contract_errors(d, contract), Strings{"narrative contract events must match the typed declaration count"});
+    EXPECT_EQ(contract_errors(d, contract),
+              Strings{"narrative contract events must match the typed declaration count"});
 
     // Two events for a three-event route: the count sentence and nothing about single events.
     contract = gauntlet_contract();
     contract.dict_ptr()->find("events")->list_ptr()->pop_back();
     event(contract, 0).set("order", 7);
-    EXPECT_EQ(contract_errors(d, contract), Strings{"narrative contract events must match the typed declaration count"});
+    EXPECT_EQ(contract_errors(d, contract),
+              Strings{"narrative contract events must match the typed declaration count"});
 
     contract = gauntlet_contract();
     (*contract.dict_ptr()->find("events")->list_ptr())[1] = Value("not an event");
@@ -203,7 +305,9 @@ protected:
     StageDefinition definition = gauntlet_definition();
 };
 
-TEST_F(NarrativeRouteTest, ValidRouteAndContractPass) { EXPECT_EQ(definition.get_validation_errors(), Strings{}); }
+TEST_F(NarrativeRouteTest, ValidRouteAndContractPass) {
+    EXPECT_EQ(definition.get_validation_errors(), Strings{});
+}
 
 TEST_F(NarrativeRouteTest, EmptyRouteIsReportedThenTheCountMismatch) {
     definition.story_event_ids.clear();
@@ -253,9 +357,11 @@ TEST_F(NarrativeRouteTest, CodaSentencesComeBeforeAnUnresolvedContract) {
 }
 
 TEST_F(NarrativeRouteTest, PathsOutsidePackagedDataAreUnresolved) {
-    for (const char* path : {"", "/etc/passwd", "../outside.json", "content/../content/gauntlet.narrative.v1.json"}) {
+    for (const char* path :
+         {"", "/etc/passwd", "../outside.json", "content/../content/gauntlet.narrative.v1.json"}) {
         definition.narrative_contract_path = path;
-        EXPECT_EQ(definition.get_validation_errors(), Strings{std::string("narrative contract is unresolved: ") + path});
+        EXPECT_EQ(definition.get_validation_errors(),
+                  Strings{std::string("narrative contract is unresolved: ") + path});
     }
 }
 
@@ -264,14 +370,17 @@ TEST_F(NarrativeRouteTest, CodaMustBeASoundStream) {
     data.folder.write("assets/audio/coda.ogg", tiny_wav());
     for (const char* path : {"assets/audio/not_sound.wav", "assets/audio/coda.ogg", ""}) {
         definition.completion_coda_stream_path = path;
-        EXPECT_EQ(definition.get_validation_errors(), Strings{std::string("completion coda stream is unresolved: ") + path});
+        EXPECT_EQ(definition.get_validation_errors(),
+                  Strings{std::string("completion coda stream is unresolved: ") + path});
     }
 }
 
 TEST_F(NarrativeRouteTest, ContractThatIsNotAnObjectEndsTheCheck) {
     for (const char* text : {"[1, 2]", "{not json", "", "{\"schema_version\": 1e999}"}) {
         data.folder.write(definition.narrative_contract_path, text);
-        EXPECT_EQ(definition.get_validation_errors(), Strings{"narrative contract must parse as a dictionary"}) << text;
+        EXPECT_EQ(definition.get_validation_errors(),
+                  Strings{"narrative contract must parse as a dictionary"})
+            << text;
     }
 }
 

@@ -6,10 +6,10 @@
 
 #include "content/asset_manifest.h"
 #include "content/boss_definition.h"
-#include "content/enemy_archetype.h"
-#include "content/enemy_definition.h"
 #include "content/content_types.h"
 #include "content/encounter_definition.h"
+#include "content/enemy_archetype.h"
+#include "content/enemy_definition.h"
 #include "content/stage05/mire_crossing_stage_definition.h"
 #include "content/stage_catalog.h"
 #include "content/stage_definition.h"
@@ -47,9 +47,9 @@ protected:
     std::vector<std::shared_ptr<const StageDefinition>> all_definitions() {
         auto catalog = load<StageCatalog>(CATALOG_PATH);
         if (!catalog) return {};
-        return {catalog->get_stage_definition("swamp_walk_01"), catalog->get_stage_definition("swamp_walk_02"),
-                load<StageDefinition>(BONUS_PATH), load<StageDefinition>(GAUNTLET_PATH),
-                load<MireCrossingStageDefinition>(MIRE_PATH)};
+        return {catalog->get_stage_definition("swamp_walk_01"),
+                catalog->get_stage_definition("swamp_walk_02"), load<StageDefinition>(BONUS_PATH),
+                load<StageDefinition>(GAUNTLET_PATH), load<MireCrossingStageDefinition>(MIRE_PATH)};
     }
 };
 
@@ -58,7 +58,8 @@ TEST_F(PackagedStageData, CatalogValidatesWithNoSentence) {
     ASSERT_TRUE(catalog);
     EXPECT_EQ(catalog->get_validation_errors(), Strings{});
     EXPECT_EQ(catalog->stage_ids, (Strings{"swamp_walk_01", "swamp_walk_02"}));
-    EXPECT_EQ(catalog->get_stage_scene_path("swamp_walk_02"), "stages/swamp_walk_02/swamp_walk_02.scene.json");
+    EXPECT_EQ(catalog->get_stage_scene_path("swamp_walk_02"),
+              "stages/swamp_walk_02/swamp_walk_02.scene.json");
     EXPECT_TRUE(catalog->get_difficulty("normal"));
 }
 
@@ -125,7 +126,8 @@ TEST_F(PackagedStageData, CatalogEncountersSuitTheirStages) {
             auto encounter = catalog->get_encounter(id);
             ASSERT_TRUE(encounter) << id;
             EXPECT_NE(id, "swamp_walk_01__mire_leech_lock_01") << "clearing that id ends stage 01 at once";
-            EXPECT_NO_THROW(encounter->validate(definition->stage_bounds_min_x, definition->stage_bounds_max_x));
+            EXPECT_NO_THROW(
+                encounter->validate(definition->stage_bounds_min_x, definition->stage_bounds_max_x));
             // The hero (22 px half width) enters at the checkpoint inside the planes.
             EXPECT_GE(encounter->checkpoint_root.x, encounter->arena_planes_x.x + 22) << id;
             EXPECT_LE(encounter->checkpoint_root.x, encounter->arena_planes_x.y - 22) << id;

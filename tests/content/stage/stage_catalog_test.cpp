@@ -40,7 +40,8 @@ std::shared_ptr<EncounterDefinition> boss_encounter() {
     e->spawn_delays_seconds = {};
     e->spawn_facings = {};
     e->spawn_conditions = {};
-    e->spawn_groups = {Dict{{"enemy_id", Value("bogroot_matriarch")}, {"count", Value(1)},
+    e->spawn_groups = {Dict{{"enemy_id", Value("bogroot_matriarch")},
+                            {"count", Value(1)},
                             {"positions", Value(List{Value(List{5660, 704})})}}};
     e->completion.set("required_defeats", 1);
     return e;
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"valid", [](auto&) {}, {}},
         Case{"schema", [](auto& c) { c.schema_version = 2; }, {"StageCatalog schema_version must be 1"}},
-        Case{"catalog_id", [](auto& c) { c.catalog_id = "Kelvaro"; },
+        Case{"catalog_id",
+             [](auto& c) { c.catalog_id = "Kelvaro"; },
              {"StageCatalog catalog_id 'Kelvaro' must be lower_snake_case"}},
         Case{"count_mismatch",
              [](auto& c) {
@@ -90,28 +92,36 @@ INSTANTIATE_TEST_SUITE_P(
                  c.stages.pop_back();
              },
              {"StageCatalog stage_ids count 2 does not match definitions count 1",
-              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03': lock_bounds (5000, 6080) must be ordered inside "
+              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03': lock_bounds (5000, 6080) must be "
+              "ordered inside "
               "stage bounds [198, 5198]",
-              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03' references unknown stage id 'swamp_walk_02'",
-              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03' references unknown enemy id 'bogroot_matriarch'",
+              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03' references unknown stage id "
+              "'swamp_walk_02'",
+              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03' references unknown enemy id "
+              "'bogroot_matriarch'",
               "Difficulty 'normal' references unknown stage id 'swamp_walk_02'"}},
         Case{"duplicate_and_unstable_stage_ids",
              [](auto& c) {
                  c.stage_ids = {"swamp_walk_01", "swamp_walk_01", "1swamp", "Swamp"};
                  c.definitions = {valid_stage01(), nullptr, nullptr, nullptr};
-                 c.stages = {metadata_row("swamp_walk_01"), metadata_row("swamp_walk_01"), metadata_row("swamp_walk_01"),
-                             metadata_row("swamp_walk_01")};
+                 c.stages = {metadata_row("swamp_walk_01"), metadata_row("swamp_walk_01"),
+                             metadata_row("swamp_walk_01"), metadata_row("swamp_walk_01")};
                  c.encounters.pop_back();
              },
-             {"StageCatalog duplicate stage id 'swamp_walk_01'", "StageCatalog stage id '1swamp' must be lower_snake_case",
+             {"StageCatalog duplicate stage id 'swamp_walk_01'",
+              "StageCatalog stage id '1swamp' must be lower_snake_case",
               "StageCatalog stage id 'Swamp' must be lower_snake_case",
               "StageCatalog stage 'swamp_walk_01' has no StageDefinition",
-              "StageCatalog stage '1swamp' has no StageDefinition", "StageCatalog stage 'Swamp' has no StageDefinition",
+              "StageCatalog stage '1swamp' has no StageDefinition",
+              "StageCatalog stage 'Swamp' has no StageDefinition",
               "Difficulty 'normal' references unknown stage id 'swamp_walk_02'",
-              "Stage '1swamp' has no applicable difficulty profile", "Stage 'Swamp' has no applicable difficulty profile"}},
-        Case{"default_unregistered", [](auto& c) { c.default_stage_id = "mire_crossing_05"; },
+              "Stage '1swamp' has no applicable difficulty profile",
+              "Stage 'Swamp' has no applicable difficulty profile"}},
+        Case{"default_unregistered",
+             [](auto& c) { c.default_stage_id = "mire_crossing_05"; },
              {"StageCatalog default stage id 'mire_crossing_05' is not registered"}},
-        Case{"metadata", [](auto& c) {
+        Case{"metadata",
+             [](auto& c) {
                  c.stages[0].erase("owner");
                  c.stages[0].erase("display_name");
                  c.stages[1].set("stage_id", "swamp_walk_09");
@@ -130,8 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                  c.definitions.push_back(nullptr);
                  c.stages.push_back(metadata_row("swamp_walk_01"));
              },
-             {"StageCatalog stage_ids count 2 does not match definitions count 3", "StageCatalog has a null StageDefinition"}},
-        Case{"definition_prefix", [](auto& c) {
+             {"StageCatalog stage_ids count 2 does not match definitions count 3",
+              "StageCatalog has a null StageDefinition"}},
+        Case{"definition_prefix",
+             [](auto& c) {
                  auto d = valid_stage01();
                  d->panel_count = 5;
                  c.definitions[0] = d;
@@ -145,9 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                  c.encounters.push_back(bad);
                  c.encounters.push_back(schema2_encounter());
              },
-             {"StageCatalog encounter entry 2 is null", "StageCatalog encounter id 'Swamp_walk_01__x' must be lower_snake_case",
+             {"StageCatalog encounter entry 2 is null",
+              "StageCatalog encounter id 'Swamp_walk_01__x' must be lower_snake_case",
               "StageCatalog duplicate encounter id 'swamp_walk_01__low_hounds_01'",
-              "Encounter 'Swamp_walk_01__x': encounter_id 'Swamp_walk_01__x' must be namespaced by stage 'swamp_walk_01__'"}},
+              "Encounter 'Swamp_walk_01__x': encounter_id 'Swamp_walk_01__x' must be namespaced by stage "
+              "'swamp_walk_01__'"}},
         Case{"child_lists_in_order",
              [](auto& c) {
                  c.enemy_archetypes.push_back(nullptr);
@@ -168,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                  e->trigger.set("x", 5160);
                  c.encounters.push_back(e);
              },
-             {"Encounter 'swamp_walk_07__x_01': lock_bounds (5000, 5300) must be ordered inside stage bounds [198, 5198]",
+             {"Encounter 'swamp_walk_07__x_01': lock_bounds (5000, 5300) must be ordered inside stage bounds "
+              "[198, 5198]",
               "Encounter 'swamp_walk_07__x_01': checkpoint root x 1400 is outside camera lock [5000, 5300]",
               "Encounter 'swamp_walk_07__x_01': spawn x 1760 is outside camera lock [5000, 5300]",
               "Encounter 'swamp_walk_07__x_01': spawn x 1960 is outside camera lock [5000, 5300]",
@@ -180,9 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                  c.definitions[1] = d;
              },
              {"Stage 'swamp_walk_02': Stage 02 reviewed four-chunk world bounds drifted",
-              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03': lock_bounds (5000, 6080) must be ordered inside "
+              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03': lock_bounds (5000, 6080) must be "
+              "ordered inside "
               "stage bounds [198, 6000]"}},
-        Case{"unknown_enemy", [](auto& c) { c.enemy_archetypes.clear(); },
+        Case{"unknown_enemy",
+             [](auto& c) { c.enemy_archetypes.clear(); },
              {"Encounter 'swamp_walk_01__low_hounds_01' references unknown enemy id 'leech_hound'",
               "Encounter 'swamp_walk_01__low_hounds_01' references unknown enemy id 'leech_hound'"}},
         Case{"boss_id_needs_owner_boss",
@@ -194,13 +211,18 @@ INSTANTIATE_TEST_SUITE_P(
                  c.definitions[1] = d;
              },
              {"Stage 'swamp_walk_02': boss authority identity drifted",
-              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03' references unknown enemy id 'bogroot_matriarch'"}},
-        Case{"difficulty_unknown_stage", [](auto& c) { c.difficulties[0] = valid_difficulty("normal", {"swamp_walk_01", "mire_crossing_05"}); },
+              "Encounter 'swamp_walk_02__bogroot_matriarch_boss_03' references unknown enemy id "
+              "'bogroot_matriarch'"}},
+        Case{"difficulty_unknown_stage",
+             [](auto& c) {
+                 c.difficulties[0] = valid_difficulty("normal", {"swamp_walk_01", "mire_crossing_05"});
+             },
              {"Difficulty 'normal' references unknown stage id 'mire_crossing_05'",
               "Stage 'swamp_walk_02' has no applicable difficulty profile"}},
         Case{"difficulty_split",
              [](auto& c) {
-                 c.difficulties = {valid_difficulty("normal", {"swamp_walk_01"}), valid_difficulty("hard", {"swamp_walk_02"})};
+                 c.difficulties = {valid_difficulty("normal", {"swamp_walk_01"}),
+                                   valid_difficulty("hard", {"swamp_walk_02"})};
              },
              {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -220,7 +242,8 @@ TEST(StageCatalog, ChildSentencesArePrefixedByRecord) {
     Strings expected;
     for (const auto& s : archetype->get_validation_errors()) expected.push_back("Enemy 'leech_hound': " + s);
     for (const auto& s : difficulty->get_validation_errors()) expected.push_back("Difficulty 'normal': " + s);
-    for (const auto& s : moves->get_validation_errors()) expected.push_back("Move catalog 'kelvaro_moves': " + s);
+    for (const auto& s : moves->get_validation_errors())
+        expected.push_back("Move catalog 'kelvaro_moves': " + s);
     ASSERT_EQ(expected.size() >= 3, true);
     EXPECT_EQ(c->get_validation_errors(), expected);
     try {
@@ -232,8 +255,10 @@ TEST(StageCatalog, ChildSentencesArePrefixedByRecord) {
 }
 
 TEST(StageCatalog, StableIdRule) {
-    for (const char* id : {"swamp_walk_01", "a", "normal", "x9_"}) EXPECT_TRUE(StageCatalog::is_stable_id(id)) << id;
-    for (const char* id : {"", "1swamp", "Swamp_walk_01", "swamp-walk", "_swamp", "swamp walk", "sw\xC3\xA4mp"})
+    for (const char* id : {"swamp_walk_01", "a", "normal", "x9_"})
+        EXPECT_TRUE(StageCatalog::is_stable_id(id)) << id;
+    for (const char* id :
+         {"", "1swamp", "Swamp_walk_01", "swamp-walk", "_swamp", "swamp walk", "sw\xC3\xA4mp"})
         EXPECT_FALSE(StageCatalog::is_stable_id(id)) << id;
 }
 

@@ -8,10 +8,10 @@
 
 #include "content/boss_definition.h"
 #include "content/difficulty_profile.h"
+#include "content/directional_pit_definition.h"
 #include "content/encounter_definition.h"
 #include "content/enemy_archetype.h"
 #include "content/enemy_definition.h"
-#include "content/directional_pit_definition.h"
 #include "content/pit_hazard_definition.h"
 #include "content/spore_vent_definition.h"
 #include "content/stage01_review_contract.h"
@@ -54,7 +54,8 @@ inline std::string contract_json(const StageDefinition& d) {
                        d.story_localization_keys[i].c_str(), last ? "true" : "false",
                        last ? "" : R"(, "max_hold_seconds": 2.0)");
     }
-    return strf(R"({"schema_version": 1, "stage_id": "%s", "events": [%s]})", d.stage_id.c_str(), events.c_str());
+    return strf(R"({"schema_version": 1, "stage_id": "%s", "events": [%s]})", d.stage_id.c_str(),
+                events.c_str());
 }
 
 inline std::shared_ptr<TraversalObstacleDefinition> obstacle(const std::string& id, int center_x) {
@@ -182,15 +183,23 @@ inline std::shared_ptr<EncounterDefinition> schema2_encounter() {
     e->completion_score = 300;
     e->stage_complete_delay_seconds = 0.35;
     e->trigger = Dict{{"type", Value("player_crosses_x_forward")}, {"x", Value(1520)}};
-    e->camera_lock = Dict{{"min_x", Value(1360)}, {"max_x", Value(2160)}, {"keep_player_inside", Value(true)},
+    e->camera_lock = Dict{{"min_x", Value(1360)},
+                          {"max_x", Value(2160)},
+                          {"keep_player_inside", Value(true)},
                           {"physical_planes", Value(true)}};
     e->checkpoint = Dict{{"root", Value(encounter_point_list(1400, 704))}};
-    e->spawn_groups = {
-        Dict{{"enemy_id", Value("leech_hound")}, {"count", Value(1)}, {"positions", Value(List{Value(encounter_point_list(1760, 704))})},
-             {"spawn_delay_seconds", Value(0.0)}, {"facing", Value("left")}},
-        Dict{{"enemy_id", Value("leech_hound")}, {"count", Value(1)}, {"positions", Value(List{Value(encounter_point_list(1960, 704))})},
-             {"spawn_delay_seconds", Value(0.4)}, {"facing", Value("left")}}};
-    e->completion = Dict{{"condition", Value("all_defeated")}, {"required_defeats", Value(2)},
+    e->spawn_groups = {Dict{{"enemy_id", Value("leech_hound")},
+                            {"count", Value(1)},
+                            {"positions", Value(List{Value(encounter_point_list(1760, 704))})},
+                            {"spawn_delay_seconds", Value(0.0)},
+                            {"facing", Value("left")}},
+                       Dict{{"enemy_id", Value("leech_hound")},
+                            {"count", Value(1)},
+                            {"positions", Value(List{Value(encounter_point_list(1960, 704))})},
+                            {"spawn_delay_seconds", Value(0.4)},
+                            {"facing", Value("left")}}};
+    e->completion = Dict{{"condition", Value("all_defeated")},
+                         {"required_defeats", Value(2)},
                          {"presentation_delay_seconds", Value(0.35)}};
     e->rewards = Dict{{"score_bonus", Value(300)}};
     return e;
@@ -210,7 +219,6 @@ inline std::shared_ptr<EncounterDefinition> schema3_encounter() {
     return e;
 }
 
-
 inline std::shared_ptr<EnemyArchetype> valid_archetype(const std::string& id) {
     auto a = std::make_shared<EnemyArchetype>();
     a->enemy_id = id;
@@ -220,28 +228,36 @@ inline std::shared_ptr<EnemyArchetype> valid_archetype(const std::string& id) {
     a->role = "melee";
     a->asset_manifest_id = id + "_assets";
     a->stats = Dict{{"health", Value(3)}, {"score_on_defeat", Value(100)}};
-    a->movement = Dict{{"move_speed_px_per_second", Value(60)}, {"preferred_range_px", Value(72)},
+    a->movement = Dict{{"move_speed_px_per_second", Value(60)},
+                       {"preferred_range_px", Value(72)},
                        {"movement_animation", Value("walk")}};
     a->attacks = {Dict{{"attack_id", Value(id + "_bite")}}};
     a->body_references = Dict{{"body", Value("body")}, {"hurtbox", Value("hurtbox")}};
-    a->animations = {Dict{{"name", Value("idle")}, {"runtime_texture", Value("idle.png")}, {"frames", Value(4)},
-                          {"fps", Value(6)}, {"loop", Value(true)}, {"cell", Value(List{384, 192})},
+    a->animations = {Dict{{"name", Value("idle")},
+                          {"runtime_texture", Value("idle.png")},
+                          {"frames", Value(4)},
+                          {"fps", Value(6)},
+                          {"loop", Value(true)},
+                          {"cell", Value(List{384, 192})},
                           {"pivot", Value(List{128, 176})}}};
-    a->provenance = Dict{{"source_status", Value("generated")}, {"rights_status", Value("owned")},
+    a->provenance = Dict{{"source_status", Value("generated")},
+                         {"rights_status", Value("owned")},
                          {"shipping_status", Value("placeholder")}};
     return a;
 }
 
-inline std::shared_ptr<DifficultyProfile> valid_difficulty(const std::string& id, std::vector<std::string> stages) {
+inline std::shared_ptr<DifficultyProfile> valid_difficulty(const std::string& id,
+                                                           std::vector<std::string> stages) {
     auto p = std::make_shared<DifficultyProfile>();
     p->difficulty_id = id;
     p->display_name = "Normal";
     p->applies_to_stage_ids = std::move(stages);
-    for (const char* group : {"player", "enemy", "encounter", "timing", "score", "assist"}) p->modifiers.set(group, Dict{});
+    for (const char* group : {"player", "enemy", "encounter", "timing", "score", "assist"})
+        p->modifiers.set(group, Dict{});
     for (const char* key : {"touch_target_scale", "camera_shake_scale", "flash_intensity_scale"})
         p->accessibility.set(key, 1.0);
-    p->forbidden_overrides = {"scene_path", "stage_art_path", "animation_cell", "pivot", "source_provenance",
-                              "rights_status"};
+    p->forbidden_overrides = {"scene_path", "stage_art_path",    "animation_cell",
+                              "pivot",      "source_provenance", "rights_status"};
     return p;
 }
 
@@ -258,7 +274,9 @@ public:
         PackagedData::set_data_root(folder.path());
     }
     ~StageDataRoot() { PackagedData::reset_data_root(); }
-    void write_contract(const StageDefinition& d) const { folder.write(d.narrative_contract_path, contract_json(d)); }
+    void write_contract(const StageDefinition& d) const {
+        folder.write(d.narrative_contract_path, contract_json(d));
+    }
 
     TempFolder folder;
 };
