@@ -13,6 +13,7 @@
 #include "engine/io/project_settings.h"
 #include "engine/os/os.h"
 #include "engine/resource/scene_file.h"
+#include "ui/ui_types.h"
 
 namespace kel {
 
@@ -26,6 +27,7 @@ void boot_game(SceneTree& tree) {
     load_project_settings("project.json");
     register_engine_types();
     register_content_types();
+    register_ui_types();
     install_scene_loader(tree);
     // The global services, each entered and readied before the next: the bus first, since the
     // others connect to it as they start.

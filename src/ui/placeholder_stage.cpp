@@ -1,0 +1,214 @@
+#include "ui/placeholder_stage.h"
+
+#include "core/campaign_flow.h"
+#include "core/stage_bus.h"
+#include "core/stage_lifecycle.h"
+#include "engine/core/contract.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/strf.h"
+#include "engine/input/input_event.h"
+#include "engine/render/canvas_layer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/label.h"
+
+namespace kel {
+
+PlaceholderStage::PlaceholderStage(std::string name) : Node(std::move(name)) {}
+
+StageLifecycle* PlaceholderStage::lifecycle() const { return _lifecycle.get(); }
+Button* PlaceholderStage::continue_button() const { return _continue.get(); }
+
+bool PlaceholderStage::set_prop(std::string_view name, const Value& value) {
+    if (name == "stage_id" && value.is_text()) return _stage_id = value.as_text(), true;
+    if (name == "stage_title" && value.is_text()) return _stage_title = value.as_text(), true;
+    if (name == "run_points" && value.is_int() && value.as_int() >= 0 && value.as_int() <= 1000000)
+        return _run_points = int(value.as_int()), true;
+    return Node::set_prop(name, value);
+}
+
+CampaignFlow* PlaceholderStage::_flow() const { return tree() ? CampaignFlow::find(*tree()) : nullptr; }
+
+StageBus* PlaceholderStage::_bus() const {
+    return tree() ? tree()->service<StageBus>(StageBus::SERVICE_NAME) : nullptr;
+}
+
+bool PlaceholderStage::is_lane_stage() const {
+    return _stage_id == CampaignFlow::BONUS_STAGE_ID || _stage_id == CampaignFlow::STAGE04_ID;
+}
+
+int PlaceholderStage::_entry_score() const {
+    const CampaignFlow* flow = _flow();
+    if (!flow) return 0;
+    if (_stage_id == CampaignFlow::STAGE02_ID) return flow->stage02_entry_score();
+    if (_stage_id == CampaignFlow::BONUS_STAGE_ID) return flow->bonus_entry_score();
+    if (_stage_id == CampaignFlow::STAGE04_ID) return flow->stage04_entry_score();
+    if (_stage_id == CampaignFlow::STAGE05_ID) return flow->stage05_entry_score();
+    return 0;
+}
+
+void PlaceholderStage::on_ready() {
+    contract_check(!_stage_id.empty(), "PlaceholderStage: the scene names no stage_id");
+    _lifecycle = add<StageLifecycle>();
+    _build_screen();
+
+    CampaignFlow* flow = _flow();
+    _lives = flow ? flow->current_lives_or_default(DEFAULT_STARTING_LIVES) : DEFAULT_STARTING_LIVES;
+    _score = _entry_score();
+    if (flow && flow->is_stage_entry_pending(_stage_id)) {
+        _state = RunState::ENTERING;
+        _state_time = 0.0;
+        if (is_lane_stage())
+            if (StageBus* bus = _bus()) bus->release_inputs_requested.emit();
+    } else {
+        _enter_play();
+    }
+    _refresh_status();
+}
+
+void PlaceholderStage::_build_screen() {
+    auto* layer = add<CanvasLayer>("Ui");
+    auto* bg = layer->add<ColorRect>("Background", Color::hex(0x0c1a14));
+    bg->set_layout_preset(LayoutPreset::FULL_RECT);
+    bg->set_mouse_filter(MouseFilter::IGNORE);
+    auto* water = layer->add<ColorRect>("Water", Color::hex(0x10261f));
+    water->set_anchors(0, 0.68f, 1, 1);
+    water->set_offsets(0, 0, 0, 0);
+    water->set_mouse_filter(MouseFilter::IGNORE);
+
+    auto* title = layer->add<Label>("StageTitle", _stage_title.empty() ? _stage_id : _stage_title);
+    title->set_anchors(0, 0, 1, 0);
+    title->set_offsets(0, 196, 0, 236);
+    title->set_font_size(28);
+    title->set_h_align(HAlign::CENTER);
+    title->set_font_color(Color(0.9f, 0.95f, 0.72f));
+    title->set_shadow_color(Color(0, 0, 0, 0.8f));
+    title->set_shadow_offset({2, 2});
+
+    auto* hint = layer->add<Label>("Hint");
+    hint->set_anchors(0, 0, 1, 0);
+    hint->set_offsets(0, 240, 0, 258);
+    hint->set_font_size(12);
+    hint->set_h_align(HAlign::CENTER);
+    hint->set_font_color(Color(0.62f, 0.72f, 0.58f));
+    _hint = hint;
+
+    auto* status = layer->add<Label>("Status");
+    status->set_anchors(0, 0, 1, 0);
+    status->set_offsets(12, 8, -12, 26);
+    status->set_font_size(13);
+    _status = status;
+
+    auto* cont = layer->add<Button>("ContinueButton", "CONTINUE");
+    cont->set_anchors(0.5f, 0, 0.5f, 0);
+    cont->set_offsets(-80, 280, 80, 320);
+    cont->hide();
+    cont->pressed.connect(this, [this] { _on_continue_pressed(); });
+    _continue = cont;
+}
+
+void PlaceholderStage::_refresh_status() {
+    const CampaignFlow* flow = _flow();
+    if (Label* status = _status.get())
+        status->set_text(strf("SCORE %d   LIVES %d   COINS %d", _score, _lives, flow ? flow->get_coin_count() : 0));
+    if (Label* hint = _hint.get()) {
+        switch (_state) {
+            case RunState::ENTERING: hint->set_text("ENTERING..."); break;
+            case RunState::PLAYING: hint->set_text("PRESS ENTER OR J, OR TAP, TO CLEAR THE STAGE"); break;
+            default: hint->set_text(""); break;
+        }
+    }
+}
+
+void PlaceholderStage::_enter_play() {
+    _state = RunState::PLAYING;
+    _state_time = 0.0;
+    _run_elapsed = 0.0;
+    _refresh_status();
+}
+
+void PlaceholderStage::on_frame(double delta) {
+    _state_time += delta;
+    switch (_state) {
+        case RunState::ENTERING:
+            if (_state_time + 0.000001 >= ENTRY_SECONDS) {
+                const bool accepted = _lifecycle && _lifecycle->acknowledge_entry(_stage_id);
+                contract_check(accepted, _stage_id == CampaignFlow::BONUS_STAGE_ID ? "CampaignFlow rejected the completed bonus-stage entry"
+                                         : _stage_id == CampaignFlow::STAGE04_ID   ? "CampaignFlow rejected the completed Stage 4 entry"
+                                                                                   : "CampaignFlow rejected the matching completed stage entry");
+                _enter_play();
+            }
+            break;
+        case RunState::PLAYING: _run_elapsed += delta; break;
+        case RunState::EXITING:
+            if (_state_time + 0.000001 >= EXIT_SECONDS) {
+                _state = RunState::COMPLETE;
+                if (StageLifecycle* lifecycle = _lifecycle.get()) lifecycle->finish_successful_exit();
+            }
+            break;
+        case RunState::COMPLETE: break;
+    }
+}
+
+void PlaceholderStage::on_unhandled_input(InputEvent& event) {
+    if (_state != RunState::PLAYING) return;
+    const bool wins = event.is_press_of("ui_accept") || event.is_press_of("attack") ||
+                      (event.is_touch() && event.is_pressed());
+    if (!wins) return;
+    event.consume();
+    complete_stage();
+}
+
+void PlaceholderStage::complete_stage() {
+    if (_state != RunState::PLAYING) return;
+    CampaignFlow* flow = _flow();
+    StageBus* bus = _bus();
+    StageLifecycle* lifecycle = _lifecycle.get();
+    if (_run_points > 0) {
+        _score += _run_points;
+        if (flow) {
+            flow->award_coins(_run_points);
+            _lives = flow->campaign_lives;
+        }
+    }
+    _state = RunState::EXITING;
+    _state_time = 0.0;
+    ++_completion_cycle_id;
+    const bool lane = is_lane_stage();
+    const std::string title = _stage_id == CampaignFlow::STAGE05_ID ? "MIRE CROSSED" : "STAGE COMPLETE";
+    const std::string detail = lane ? strf("SCORE %d", _score) : strf("SCORE %03d", _score);
+    auto fallback = [this] {
+        if (Button* cont = _continue.get()) {
+            cont->show();
+            cont->take_focus();
+        }
+    };
+    if (lane) {
+        // A lane director reports the completion first, then arms the exit and rides off.
+        if (bus) {
+            bus->stage_completed.emit(_stage_id, _score, _run_elapsed);
+            bus->achievement_fanfare_requested.emit(_stage_id, _completion_cycle_id);
+        }
+        if (lifecycle) lifecycle->begin_successful_exit(title, detail, fallback);
+        if (bus) bus->release_inputs_requested.emit();
+    } else {
+        const bool armed = lifecycle && lifecycle->begin_successful_exit(title, detail, fallback);
+        contract_check(armed, "StageLifecycle rejected a newly armed successful exit");
+        if (bus) {
+            bus->achievement_fanfare_requested.emit(_stage_id, _completion_cycle_id);
+            bus->stage_completed.emit(_stage_id, _score, _run_elapsed);
+        }
+    }
+    _refresh_status();
+}
+
+void PlaceholderStage::_on_continue_pressed() {
+    // Lane directors take CONTINUE themselves; the side-scrolling ones let it go out on the bus.
+    if (is_lane_stage()) {
+        if (StageLifecycle* lifecycle = _lifecycle.get()) lifecycle->request_manual_handoff();
+    } else if (StageBus* bus = _bus()) {
+        bus->continue_requested.emit();
+    }
+}
+
+}  // namespace kel
