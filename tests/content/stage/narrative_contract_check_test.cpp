@@ -325,6 +325,13 @@ TEST_F(NarrativeRouteTest, ShortMarkerListComesBeforeTheContractCount) {
                        "narrative contract events must match the typed declaration count"}));
 }
 
+TEST_F(NarrativeRouteTest, LongKeyListComesBeforeTheContractCount) {
+    definition.story_localization_keys.push_back("story.gauntlet.extra");
+    EXPECT_EQ(definition.get_validation_errors(),
+              (Strings{"story_localization_keys must match the narrative event count",
+                       "narrative contract events must match the typed declaration count"}));
+}
+
 TEST_F(NarrativeRouteTest, RepeatedAndEmptyIdsAreReportedPerIndex) {
     definition.story_event_ids = {"gauntlet_start", "gauntlet_start", ""};
     definition.story_localization_keys = {"story.a", "", "story.a"};
