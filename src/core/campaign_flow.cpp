@@ -51,7 +51,9 @@ void CampaignFlow::on_ready() {
     tree()->scene_switched.connect(this, &CampaignFlow::_on_scene_switched);
 }
 
-void CampaignFlow::on_exit() { tree()->scene_switched.disconnect_all(this); }
+void CampaignFlow::on_exit() {
+    if (tree()) tree()->scene_switched.disconnect_all(this);
+}
 
 StageBus* CampaignFlow::_bus() const {
     return tree() ? tree()->service<StageBus>(StageBus::SERVICE_NAME) : nullptr;
@@ -329,7 +331,8 @@ bool CampaignFlow::is_stage_entry_pending(std::string_view stage_id) const {
 Error CampaignFlow::_request_scene_change_for_entry(const std::string& scene_path, const std::string& target_stage_id) {
     if (is_scene_transition_busy()) return Error::BUSY;
     if (scene_path.empty()) return Error::INVALID_PARAMETER;
-    if (!tree() || !tree()->scene_exists(scene_path)) return Error::FILE_NOT_FOUND;
+    if (!tree()) return Error::UNAVAILABLE;  // no tree to switch
+    if (!tree()->scene_exists(scene_path)) return Error::FILE_NOT_FOUND;
     _pending = true;
     _transition_active = true;
     _entry_target = target_stage_id;
