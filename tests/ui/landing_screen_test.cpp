@@ -1,0 +1,214 @@
+// LandingScreen: the record line, the scene's widgets and bindings, starts by PLAY, by stage
+// buttons on touch-down and by ui_accept, one start at a time, and the way back to ready after a
+// refused start or a scene switch that the platform refused after the fade.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui_world.h"
+
+#include "core/campaign_record_store.h"
+#include "engine/input/input_event.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "engine/ui/safe_area_container.h"
+#include "ui/landing_screen.h"
+#include "ui/placeholder_stage.h"
+
+namespace kel::test {
+namespace {
+
+using Landing = UiWorld;
+
+constexpr const char* STAGE_IDS[] = {"swamp_walk_01", "swamp_walk_02", "blackwater_bonus_run_01",
+                                     "rootway_gauntlet_04", "mire_crossing_05"};
+
+LandingScreen* landing(UiWorld& w) { return dynamic_cast<LandingScreen*>(w.tree->current_scene()); }
+
+void tap(UiWorld& w, Control* c, int index = 0) {
+    const Vector2 at = c->global_rect().center();
+    w.input().push_event(InputEvent::touch(index, true, at));
+    w.input().push_event(InputEvent::touch(index, false, at));
+    w.step();
+}
+
+void expect_buttons_disabled(LandingScreen& s, bool disabled) {
+    EXPECT_EQ(s.play_button()->is_disabled(), disabled);
+    for (const char* id : STAGE_IDS) EXPECT_EQ(s.stage_button(id)->is_disabled(), disabled) << id;
+}
+
+TEST(LandingRecordLine, FormatsScoreAndCoinsWithFiveDigitsOrStaysEmpty) {
+    struct Case {
+        int score, coins;
+        std::string line;
+    };
+    const Case cases[] = {
+        {0, 0, ""},
+        {0, 12, "BEST  00000   \xe2\x80\xa2   COINS  00012"},
+        {500, 0, "BEST  00500   \xe2\x80\xa2   COINS  00000"},
+        {123456, 255, "BEST  123456   \xe2\x80\xa2   COINS  00255"},
+    };
+    for (const Case& c : cases) {
+        CampaignRecord r;
+        r.best_campaign_score = c.score;
+        r.best_coin_count = c.coins;
+        EXPECT_EQ(LandingScreen::record_line(r), c.line) << c.score << " " << c.coins;
+    }
+}
+
+TEST_F(Landing, SceneHoldsThePlayButtonRecordLineAndFiveBoundStageButtonsInTheSafeArea) {
+    open(LandingScreen::SCENE_PATH);
+    LandingScreen* s = landing(*this);
+    ASSERT_NE(s, nullptr);
+    auto* safe = dynamic_cast<SafeAreaContainer*>(s->node_at("Ui/SafeArea"));
+    ASSERT_NE(safe, nullptr);
+    ASSERT_NE(s->play_button(), nullptr);
+    EXPECT_TRUE(safe->is_ancestor_of(s->play_button()));
+    ASSERT_NE(s->record_label(), nullptr);
+    EXPECT_TRUE(safe->is_ancestor_of(s->record_label()));
+    for (const auto& b : LandingScreen::STAGE_BUTTONS) {
+        Button* button = s->stage_button(b.stage_id);
+        ASSERT_NE(button, nullptr) << b.stage_id;
+        EXPECT_EQ(button->name(), b.button_name);
+        EXPECT_TRUE(safe->is_ancestor_of(button));
+        const Value* id = button->meta().find("stage_id");
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id->as_text(), b.stage_id);
+    }
+    EXPECT_EQ(s->run_mode(), RunMode::KEEPS_RUNNING);
+    EXPECT_TRUE(s->play_button()->has_focus());
+    expect_buttons_disabled(*s, false);
+    // A fresh install: no record, an empty line.
+    EXPECT_EQ(s->record_label()->text(), "");
+}
+
+TEST_F(Landing, RecordLineShowsTheStoredBestRecord) {
+    {
+        CampaignRecordStore store;
+        store.submit_completed_campaign("campaign_1_2", 0, 12, 3.5);
+    }
+    open(LandingScreen::SCENE_PATH);
+    ASSERT_NE(landing(*this), nullptr);
+    EXPECT_EQ(landing(*this)->record_label()->text(), "BEST  00000   \xe2\x80\xa2   COINS  00012");
+}
+
+TEST_F(Landing, AcceptOnTheFocusedPlayButtonStartsANewCampaignAtStage01) {
+    open(LandingScreen::SCENE_PATH);
+    LandingScreen* s = landing(*this);
+    ASSERT_NE(s, nullptr);
+    input().inject("ui_accept", true);
+    step();
+    EXPECT_TRUE(s->is_start_pending());
+    expect_buttons_disabled(*s, true);
+    EXPECT_TRUE(flow->campaign_active);
+    EXPECT_EQ(flow->campaign_lives, 3);
+    EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));
+    step(40);
+    auto* stage = dynamic_cast<PlaceholderStage*>(tree->current_scene());
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->stage_id(), CampaignFlow::STAGE01_ID);
+}
+
+TEST_F(Landing, EachStageButtonStartsAFreshCampaignAtItsStageOnTouchDown) {
+    for (const char* id : STAGE_IDS) {
+        SCOPED_TRACE(id);
+        tree.reset();
+        open(LandingScreen::SCENE_PATH);
+        LandingScreen* s = landing(*this);
+        ASSERT_NE(s, nullptr);
+        input().push_event(InputEvent::touch(0, true, s->stage_button(id)->global_rect().center()));
+        step();  // no lift yet: the start happens on touch-down
+        EXPECT_TRUE(s->is_start_pending());
+        EXPECT_TRUE(flow->is_stage_entry_pending(id));
+        EXPECT_EQ(flow->campaign_lives, 3);
+        input().push_event(InputEvent::touch(0, false, s->stage_button(id)->global_rect().center()));
+        step(40);
+        auto* stage = dynamic_cast<PlaceholderStage*>(tree->current_scene());
+        ASSERT_NE(stage, nullptr);
+        EXPECT_EQ(stage->stage_id(), id);
+    }
+}
+
+TEST_F(Landing, TwoStageButtonsTappedInQuickSuccessionStartOnlyTheFirst) {
+    open(LandingScreen::SCENE_PATH);
+    LandingScreen* s = landing(*this);
+    ASSERT_NE(s, nullptr);
+    // Both touch-downs in the same frame, then another tap a frame later.
+    input().push_event(InputEvent::touch(0, true, s->stage_button("rootway_gauntlet_04")->global_rect().center()));
+    input().push_event(InputEvent::touch(1, true, s->stage_button("swamp_walk_02")->global_rect().center()));
+    step();
+    tap(*this, s->stage_button("mire_crossing_05"), 2);
+    EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE04_ID));
+    EXPECT_TRUE(flow->has_stage04_entry);
+    EXPECT_FALSE(flow->has_stage02_entry);
+    EXPECT_FALSE(flow->has_stage05_entry);
+    expect_buttons_disabled(*s, true);
+}
+
+TEST_F(Landing, RefusedStartReenablesTheButtonsAndRefocusesTheOneUsed) {
+    open(LandingScreen::SCENE_PATH);
+    LandingScreen* s = landing(*this);
+    ASSERT_NE(s, nullptr);
+    // A required hand-off is pending (as after stage 02): every start answers busy.
+    flow->has_bonus_entry = true;
+    flow->required_handoff_target_id = CampaignFlow::BONUS_STAGE_ID;
+    tap(*this, s->stage_button("swamp_walk_02"));
+    EXPECT_FALSE(s->is_start_pending());
+    expect_buttons_disabled(*s, false);
+    EXPECT_TRUE(s->stage_button("swamp_walk_02")->has_focus());
+    EXPECT_FALSE(flow->is_scene_transition_busy());
+
+    s->play_button()->take_focus();
+    input().inject("ui_accept", true);
+    step();
+    EXPECT_FALSE(s->is_start_pending());
+    expect_buttons_disabled(*s, false);
+    EXPECT_TRUE(s->play_button()->has_focus());
+    EXPECT_EQ(scene_name(), "LandingScreen");
+}
+
+TEST_F(Landing, MissingStageSceneIsRefusedAndTheScreenStaysReady) {
+    use_data_copy();
+    std::filesystem::remove(data.file(CampaignFlow::STAGE05_SCENE_PATH));
+    open(LandingScreen::SCENE_PATH);
+    LandingScreen* s = landing(*this);
+    ASSERT_NE(s, nullptr);
+    tap(*this, s->stage_button("mire_crossing_05"));
+    EXPECT_FALSE(s->is_start_pending());
+    expect_buttons_disabled(*s, false);
+    EXPECT_TRUE(s->stage_button("mire_crossing_05")->has_focus());
+    EXPECT_FALSE(flow->campaign_active);
+    // The other stages still start.
+    tap(*this, s->stage_button("swamp_walk_02"));
+    EXPECT_TRUE(s->is_start_pending());
+}
+
+// CampaignFlow accepts the start, fades out, and then the switch is refused (the stage scene
+// cannot be built); once the screen has faded back in the landing screen is usable again.
+TEST_F(Landing, SceneSwitchRefusedAfterTheFadeReturnsTheScreenToReady) {
+    use_data_copy();
+    data.write(CampaignFlow::STAGE05_SCENE_PATH, R"({"type": "PlaceholderStage", "props": {"no_such_prop": 1}})");
+    open(LandingScreen::SCENE_PATH);
+    LandingScreen* s = landing(*this);
+    ASSERT_NE(s, nullptr);
+    int failures = 0;
+    flow->scene_change_failed.connect(&listener, [&](Error) { ++failures; });
+    tap(*this, s->stage_button("mire_crossing_05"));
+    EXPECT_TRUE(s->is_start_pending());
+    step(20);
+    EXPECT_EQ(failures, 0);
+    expect_buttons_disabled(*s, true);  // still fading
+    step(20);
+    ASSERT_EQ(failures, 1);
+    EXPECT_EQ(landing(*this), s);
+    EXPECT_FALSE(s->is_start_pending());
+    expect_buttons_disabled(*s, false);
+    EXPECT_TRUE(s->stage_button("mire_crossing_05")->has_focus());
+    // And it can start again.
+    tap(*this, s->stage_button("swamp_walk_01"));
+    EXPECT_TRUE(s->is_start_pending());
+    EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));
+}
+
+}  // namespace
+}  // namespace kel::test

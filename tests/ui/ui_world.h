@@ -1,0 +1,96 @@
+#pragma once
+// A tree with the game's services (StageBus, CampaignFlow) over the packaged landing and stage
+// scenes, a temporary user folder, and 1/64 s frames. A test that needs to break a scene copies the
+// packaged scenes, theme, catalog and content into a temporary data root first.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "content/content_types.h"
+#include "core/campaign_flow.h"
+#include "core/stage_bus.h"
+#include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
+#include "engine/io/packaged_data.h"
+#include "engine/io/user_data_folder.h"
+#include "engine/os/os.h"
+#include "engine/render/canvas_layer.h"
+#include "engine/resource/node_type_registry.h"
+#include "engine/resource/resource_loader.h"
+#include "engine/resource/scene_file.h"
+#include "engine/ui/gui.h"
+#include "support/temp_folder.h"
+#include "ui/ui_types.h"
+
+namespace kel::test {
+
+constexpr double FRAME = 1.0 / 64.0;
+
+struct UiWorld : ::testing::Test {
+    TempFolder user;
+    TempFolder data;
+    std::unique_ptr<SceneTree> tree;
+    StageBus* bus = nullptr;
+    CampaignFlow* flow = nullptr;
+    Node listener{"Listener"};
+
+    void SetUp() override {
+        register_content_types();
+        Gui::register_types();
+        register_node_type<CanvasLayer>("CanvasLayer");
+        register_ui_types();
+        UserDataFolder::set_path(user.path());
+        ResourceLoader::clear_cache();
+        SceneFile::clear_cache();
+        OS::reset();
+    }
+
+    void TearDown() override {
+        tree.reset();
+        ResourceLoader::clear_cache();
+        SceneFile::clear_cache();
+        PackagedData::reset_data_root();
+        UserDataFolder::reset_path();
+        OS::reset();
+    }
+
+    // Points the data root at a copy of the packaged scenes, theme, fonts, catalog and content.
+    void use_data_copy() {
+        namespace fs = std::filesystem;
+        const fs::path from = PackagedData::data_root();
+        for (const char* dir : {"ui", "stages", "production", "content"})
+            fs::copy(from / dir, fs::path(data.path()) / dir, fs::copy_options::recursive);
+        PackagedData::set_data_root(data.path());
+    }
+
+    void boot() {
+        tree = std::make_unique<SceneTree>();
+        install_scene_loader(*tree);
+        tree->ext<Gui>();
+        bus = static_cast<StageBus*>(tree->add_service(std::make_unique<StageBus>()));
+        flow = static_cast<CampaignFlow*>(tree->add_service(std::make_unique<CampaignFlow>()));
+    }
+
+    // Boots and opens a scene; it is current after the first frame.
+    void open(const std::string& path) {
+        if (!tree) boot();
+        ASSERT_EQ(tree->switch_scene(path), Error::OK) << path;
+        step();
+    }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) tree->step_frame(FRAME);
+    }
+    Input& input() { return tree->ext<Input>(); }
+    void press(const std::string& action) {
+        input().inject(action, true);
+        step();
+        input().inject(action, false);
+        step();
+    }
+    std::string scene_name() const { return tree->current_scene() ? tree->current_scene()->name() : ""; }
+};
+
+}  // namespace kel::test
