@@ -1,0 +1,134 @@
+// PlaceholderStage: the stand-in stage scenes play their part in the campaign: entry acknowledged
+// after the scripted entry, the win reported with the entry score and the stage's banner, the
+// automatic hand-off onwards, and the CONTINUE fallback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui_world.h"
+
+#include "core/stage_lifecycle.h"
+#include "engine/core/strf.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "ui/placeholder_stage.h"
+
+namespace kel::test {
+namespace {
+
+using Placeholder = UiWorld;
+
+PlaceholderStage* stage_of(UiWorld& w) { return dynamic_cast<PlaceholderStage*>(w.tree->current_scene()); }
+
+std::string scene_path(const std::string& id) { return "stages/" + id + "/" + id + ".scene.json"; }
+
+TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) {
+    struct Case {
+        const char* id;
+        const char* title;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"swamp_walk_01", "STAGE COMPLETE", "SCORE 100"},
+        {"swamp_walk_02", "STAGE COMPLETE", "SCORE 100"},
+        {"blackwater_bonus_run_01", "STAGE COMPLETE", "SCORE 100"},
+        {"rootway_gauntlet_04", "STAGE COMPLETE", "SCORE 100"},
+        {"mire_crossing_05", "MIRE CROSSED", "SCORE 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        tree.reset();
+        open(scene_path(c.id));
+        PlaceholderStage* stage = stage_of(*this);
+        ASSERT_NE(stage, nullptr);
+        EXPECT_EQ(stage->stage_id(), c.id);
+        // Run on its own: no entry, a campaign begun with the starting lives.
+        EXPECT_EQ(stage->run_state(), PlaceholderStage::RunState::PLAYING);
+        EXPECT_EQ(flow->campaign_lives, 3);
+        std::vector<std::string> order;
+        bus->stage_completed.connect(&listener, [&](const std::string& id, int score, double) {
+            order.push_back(strf("completed %s %d banner %d", id.c_str(), score,
+                                 int(stage->lifecycle()->is_completion_banner_visible())));
+        });
+        press("ui_accept");
+        ASSERT_EQ(order.size(), 1u);
+        // Lane directors report before arming the exit; the others arm first.
+        const bool lane = stage->is_lane_stage();
+        EXPECT_EQ(order[0], strf("completed %s 100 banner %d", c.id, lane ? 0 : 1));
+        EXPECT_EQ(stage->lifecycle()->banner_title()->text(), c.title);
+        EXPECT_EQ(stage->lifecycle()->banner_detail()->text(), c.detail);
+        EXPECT_EQ(flow->get_coin_count(), 100);
+        press("attack");  // a second win is not reported
+        EXPECT_EQ(order.size(), 1u);
+    }
+}
+
+TEST_F(Placeholder, PendingEntryIsAcknowledgedAfterTheScriptedEntryAndInputWaitsForIt) {
+    boot();
+    ASSERT_EQ(flow->start_fresh_stage(CampaignFlow::STAGE04_ID), Error::OK);
+    step(1 + 16 + 2);  // deferred start, fade-out, switch
+    PlaceholderStage* stage = stage_of(*this);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->run_state(), PlaceholderStage::RunState::ENTERING);
+    EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE04_ID));
+    int completions = 0;
+    bus->stage_completed.connect(&listener, [&](const std::string&, int, double) { ++completions; });
+    press("ui_accept");  // during the entry: ignored
+    EXPECT_EQ(completions, 0);
+    step(int(PlaceholderStage::ENTRY_SECONDS * 64) + 1);
+    EXPECT_EQ(stage->run_state(), PlaceholderStage::RunState::PLAYING);
+    EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::STAGE04_ID));
+    EXPECT_TRUE(flow->stage04_handoff_committed);
+    press("ui_accept");
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(Placeholder, WinHandsOnToTheNextStageWithItsEntryScore) {
+    open(scene_path(CampaignFlow::STAGE01_ID));
+    press("ui_accept");
+    // Exit walk, hold, then the request; fades; stage 02 enters.
+    step(int((PlaceholderStage::EXIT_SECONDS + StageLifecycle::AUTO_ADVANCE_HOLD_SECONDS) * 64) + 40);
+    PlaceholderStage* stage = stage_of(*this);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->stage_id(), CampaignFlow::STAGE02_ID);
+    EXPECT_EQ(stage->score(), 100);  // stage 01's completion score
+    step(int(PlaceholderStage::ENTRY_SECONDS * 64) + 1);
+    press("attack");
+    EXPECT_EQ(flow->stage02_completion_score, 200);
+}
+
+TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecycle) {
+    for (const char* id : {CampaignFlow::STAGE05_ID, CampaignFlow::BONUS_STAGE_ID}) {
+        SCOPED_TRACE(id);
+        tree.reset();
+        open(scene_path(id));
+        PlaceholderStage* stage = stage_of(*this);
+        ASSERT_NE(stage, nullptr);
+        // CampaignFlow forgets the completion at once, so every automatic request is refused and
+        // the hand-off runs into its fail-safe.
+        bus->stage_completed.connect(&listener, [&](const std::string&, int, double) {
+            flow->last_completed_stage_id.clear();
+        });
+        int bus_continues = 0;
+        bus->continue_requested.connect(&listener, [&] { ++bus_continues; });
+        press("ui_accept");
+        EXPECT_FALSE(stage->continue_button()->is_visible());
+        step(int((PlaceholderStage::EXIT_SECONDS + StageLifecycle::HANDOFF_FAILSAFE_SECONDS) * 64) + 2);
+        ASSERT_EQ(stage_of(*this), stage);
+        ASSERT_TRUE(stage->continue_button()->is_visible());
+        EXPECT_TRUE(stage->continue_button()->has_focus());
+        flow->last_completed_stage_id = id;
+        press("ui_accept");  // presses the focused CONTINUE
+        if (stage->is_lane_stage()) {
+            EXPECT_EQ(bus_continues, 0);
+            EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE04_ID));  // bonus -> stage 04
+        } else {
+            EXPECT_EQ(bus_continues, 1);
+            EXPECT_TRUE(flow->is_scene_transition_busy());  // stage 05 -> the landing screen
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kel::test
