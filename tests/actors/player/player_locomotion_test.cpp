@@ -1,0 +1,271 @@
+// The hero's input shaping, locomotion and state machine, driven by scripted input one tick at a time.
+// Expected ticks follow from the tuning: 1/60 s ticks, 2400 px/s² ground acceleration (40 px/s a
+// tick), a -560 px/s take-off under 1500 px/s² (25 px/s a tick), a 0.18 s landing.
+#include <optional>
+
+#include "actors/player/hero_fixture.h"
+#include "engine/core/log.h"
+
+namespace kel::test {
+namespace {
+
+using P = PlayerController;
+
+TEST(PlayerInput, ShapesTheHorizontalDeflection) {
+    PlayerController hero;
+    struct Case {
+        double raw, shaped;
+    } cases[] = {{0.005, 0.0}, {0.14, 0.0},     {-0.14, 0.0}, {0.5, 0.4896},
+                 {0.65, 0.6515}, {1.0, 1.0},    {-0.5, -0.4896}, {1.7, 1.0},
+                 {0.6486, 0.65}, {0.2986, 0.25}};
+    for (const Case& c : cases) EXPECT_NEAR(hero.shape_horizontal_input(c.raw), c.shaped, 1e-4) << "raw " << c.raw;
+}
+
+// One row of expectations at a tick; unset fields are not checked.
+struct At {
+    int tick;
+    const char* state;
+    std::optional<double> x = {};
+    std::optional<double> vx = {};
+    std::optional<double> y = {};
+    std::optional<double> vy = {};
+    std::optional<bool> facing_right = {};
+};
+
+struct Timeline {
+    const char* name;
+    std::function<void(HeroWorld&)> script;
+    int ticks;
+    std::vector<At> expected;
+};
+
+void check(HeroWorld& w, const At& e, const char* name) {
+    SCOPED_TRACE(std::string(name) + " tick " + std::to_string(e.tick));
+    ASSERT_LT(size_t(e.tick), w.states.size());
+    const size_t t = size_t(e.tick);
+    EXPECT_EQ(w.states[t], e.state);
+    if (e.x) {
+        EXPECT_NEAR(w.xs[t], *e.x, 1e-3);
+    }
+    if (e.vx) {
+        EXPECT_NEAR(w.vxs[t], *e.vx, 1e-3);
+    }
+    if (e.y) {
+        EXPECT_NEAR(w.ys[t], *e.y, 1e-3);
+    }
+    if (e.vy) {
+        EXPECT_NEAR(w.vys[t], *e.vy, 1e-3);
+    }
+    if (e.facing_right) {
+        EXPECT_EQ(w.facings[t], *e.facing_right);
+    }
+}
+
+TEST(PlayerStateMachine, ScriptedTimelines) {
+    const double run_step = 256.0 / 60.0;
+    const Timeline timelines[] = {
+        {"jump: take-off, apex, fall, touch-down, landing, idle",
+         [](HeroWorld& w) { w.at(0, [&w] { w.tap("jump"); }); },
+         60,
+         {{0, P::STATE_JUMP, {}, {}, 704.0 - 560.0 / 60.0, -560.0},
+          {22, P::STATE_JUMP, {}, {}, 594.75, -10.0},  // apex: the last tick still rising
+          {23, P::STATE_FALL, {}, {}, 594.75 + 15.0 / 60.0, 15.0},
+          {45, P::STATE_FALL, {}, {}, 704.0},  // touch-down in the slide
+          {46, P::STATE_LANDING, {}, {}, 704.0, 0.0},
+          {56, P::STATE_LANDING},
+          {57, P::STATE_IDLE}}},
+        {"run: accelerates at 40 px/s a tick to 256 px/s",
+         [](HeroWorld& w) { w.at(0, [&w] { w.press("move_right"); }); },
+         10,
+         {{0, P::STATE_RUN, 320.0 + 40.0 / 60.0, 40.0},
+          {5, P::STATE_RUN, 334.0, 240.0},
+          {6, P::STATE_RUN, 334.0 + run_step, 256.0},
+          {9, P::STATE_RUN, 334.0 + 4 * run_step, 256.0}}},
+        {"run: released stick keeps run until 16 px/s, then idle",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.press("move_right"); });
+             w.at(10, [&w] { w.release("move_right"); });
+         },
+         16,
+         {{10, P::STATE_RUN, {}, 256.0 - 160.0 / 3.0},
+          {13, P::STATE_RUN, {}, 256.0 - 4 * 160.0 / 3.0},
+          {14, P::STATE_IDLE, {}, 0.0}}},
+        {"duck: held from idle, released back to idle",
+         [](HeroWorld& w) {
+             w.at(2, [&w] { w.press("duck"); });
+             w.at(6, [&w] { w.release("duck"); });
+         },
+         8,
+         {{1, P::STATE_IDLE}, {2, P::STATE_DUCK}, {5, P::STATE_DUCK}, {6, P::STATE_IDLE}}},
+        {"duck: brakes a run at 5200 px/s²; released with the stick held it runs",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.press("move_right"); });
+             w.at(8, [&w] { w.press("duck"); });
+             w.at(12, [&w] { w.release("duck"); });
+         },
+         13,
+         {{8, P::STATE_DUCK, {}, 256.0 - 5200.0 / 60.0},
+          {9, P::STATE_DUCK, {}, 256.0 - 2 * 5200.0 / 60.0},
+          {10, P::STATE_DUCK, {}, 0.0},
+          {11, P::STATE_DUCK, {}, 0.0},
+          {12, P::STATE_RUN, {}, 0.0}}},
+        {"facing: a reversal at full speed flips only at 32 px/s or less",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.press("move_right"); });
+             w.at(10, [&w] {
+                 w.release("move_right");
+                 w.press("move_left");
+             });
+         },
+         14,
+         {{10, P::STATE_RUN, {}, 176.0, {}, {}, true},
+          {11, P::STATE_RUN, {}, 96.0, {}, {}, true},
+          {12, P::STATE_RUN, {}, 16.0, {}, {}, false},
+          {13, P::STATE_RUN, {}, -64.0, {}, {}, false}}},
+        {"jump: a press 0.12 s before touch-down fires 0.08 s into the landing",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("jump"); });
+             w.at(39, [&w] { w.tap("jump"); });
+         },
+         53,
+         {{46, P::STATE_LANDING}, {50, P::STATE_LANDING}, {51, P::STATE_JUMP, {}, {}, {}, -560.0}}},
+        {"jump: a press earlier than the buffer's life before touch-down is lost",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("jump"); });
+             w.at(38, [&w] { w.tap("jump"); });
+         },
+         60,
+         {{46, P::STATE_LANDING}, {51, P::STATE_LANDING}, {57, P::STATE_IDLE}}},
+    };
+    for (const Timeline& tl : timelines) {
+        HeroWorld w;
+        tl.script(w);
+        w.run(tl.ticks);
+        for (const At& e : tl.expected) check(w, e, tl.name);
+    }
+}
+
+TEST(PlayerStateMachine, LandingNoticeOnlyAfterATakeOff) {
+    HeroWorld w;
+    w.at(0, [&w] { w.tap("jump"); });
+    w.run(60);
+    EXPECT_EQ(w.jumps, 1);
+    EXPECT_EQ(w.landings, 1);
+
+    // Walking off an edge onto a lower floor lands without the landing notice.
+    HeroWorldOptions edge;
+    edge.ground_end_x = 400.0f;
+    HeroWorld off(edge);
+    off.at(0, [&off] { off.press("move_right"); });
+    off.run(60);
+    EXPECT_NE(off.first_tick_in(P::STATE_FALL), -1);
+    EXPECT_NE(off.first_tick_in(P::STATE_LANDING), -1);
+    EXPECT_EQ(off.jumps, 0);
+    EXPECT_EQ(off.landings, 0);
+}
+
+TEST(PlayerStateMachine, CoyoteTimeAcceptsAJumpShortlyAfterLeavingTheGround) {
+    HeroWorldOptions edge;
+    edge.ground_end_x = 400.0f;
+    for (int late_ticks : {4, 7}) {
+        HeroWorld w(edge);
+        w.at(0, [&w] { w.press("move_right"); });
+        w.run(40);
+        const int fell = w.first_tick_in(P::STATE_FALL);
+        ASSERT_NE(fell, -1);
+        // Coyote time is 0.1 s: 4 ticks after the fall began is inside it, 7 is past it.
+        HeroWorld again(edge);
+        again.at(0, [&again] { again.press("move_right"); });
+        again.at(fell + late_ticks, [&again] { again.tap("jump"); });
+        again.run(fell + late_ticks + 2);
+        EXPECT_EQ(again.jumps, late_ticks == 4 ? 1 : 0) << late_ticks << " ticks after leaving the ground";
+    }
+}
+
+TEST(PlayerStateMachine, LockedHeroFallsAndLandsWithoutReadingInput) {
+    HeroWorld w;
+    w.hero->set_position({320.0f, 600.0f});
+    w.hero->set_controls_locked(true);
+    w.press("move_right");
+    w.at(3, [&w] { w.tap("jump"); });
+    w.run(30);
+    EXPECT_NE(w.first_tick_in(P::STATE_LANDING), -1);
+    EXPECT_FLOAT_EQ(w.hero->position().x, 320.0f);
+    EXPECT_FLOAT_EQ(w.hero->position().y, GROUND_Y);
+    EXPECT_EQ(w.jumps, 0);
+}
+
+TEST(PlayerStateMachine, EnteringTheSceneAnnouncesIdleTwiceAndTheFacing) {
+    HeroWorld w;
+    EXPECT_EQ(w.state_notices, (std::vector<std::string>{"idle", "idle"}));
+    EXPECT_EQ(w.facing_notices, std::vector<bool>{true});
+    w.state_notices.clear();
+    w.facing_notices.clear();
+    auto h = std::make_unique<PlayerController>();
+    h->definition = w.definition;
+    h->sprite->set_animation_set(hero_frames());
+    h->set_facing_direction(false, false);
+    w.stage->add_owned(std::move(h));
+    EXPECT_EQ(w.state_notices, (std::vector<std::string>{"idle", "idle"}));
+    EXPECT_EQ(w.facing_notices, std::vector<bool>{false});
+}
+
+TEST(PlayerStateMachine, EnteringWithoutDefinitionBreaksTheContract) {
+    HeroWorld w;
+    auto h = std::make_unique<PlayerController>();
+    h->sprite->set_animation_set(hero_frames());
+    EXPECT_THROW(w.stage->add_owned(std::move(h)), ContractViolation);
+}
+
+TEST(PlayerStateMachine, MissingStateAnimationIsReportedAndTheStateStands) {
+    HeroWorld w;
+    auto frames = hero_frames();
+    frames->remove_animation("jump");
+    w.hero->sprite->set_animation_set(frames);
+    LogCapture log;
+    w.tap("jump");
+    w.step();
+    EXPECT_EQ(w.hero->state, P::STATE_JUMP);
+    EXPECT_TRUE(log.has_error("PlayerController: no animation fallback for state jump"));
+}
+
+TEST(PlayerStateMachine, StateAnimationsStartAtTheirTransitionFrames) {
+    HeroWorld w;
+    w.press("move_right");
+    w.step();  // idle -> run starts at frame 1
+    EXPECT_EQ(w.hero->sprite->animation(), "run");
+    EXPECT_EQ(w.hero->sprite->frame(), 1);
+    w.release("move_right");
+    w.run(3);
+    w.tap("jump");
+    w.step();
+    EXPECT_EQ(w.hero->sprite->animation(), "jump");
+    EXPECT_EQ(w.hero->sprite->frame(), 0);
+    w.run(30);  // jump -> fall starts at frame 2
+    EXPECT_EQ(w.hero->state, P::STATE_FALL);
+    EXPECT_EQ(w.hero->sprite->animation(), "fall");
+}
+
+TEST(PlayerStateMachine, RunAnimationSpeedFollowsTheRunSpeed) {
+    HeroWorld w;
+    w.press("move_right");
+    w.step();  // 40 px/s
+    EXPECT_NEAR(w.hero->sprite->speed_scale(), 0.6 + 0.4 * 40.0 / 256.0, 1e-6);
+    w.run(8);
+    EXPECT_NEAR(w.hero->sprite->speed_scale(), 1.0, 1e-6);
+}
+
+TEST(PlayerStateMachine, DefeatedHeroInTheAirStaysPut) {
+    HeroWorld w;
+    w.tap("jump");
+    w.run(10);
+    const Vector2 where = w.hero->position();
+    ASSERT_TRUE(w.hero->accept_damage(5, 30.0));
+    w.run(30);
+    EXPECT_EQ(w.hero->state, P::STATE_DEFEATED);
+    EXPECT_EQ(w.hero->position(), where);
+    EXPECT_EQ(w.hero->velocity, Vector2());
+}
+
+}  // namespace
+}  // namespace kel::test
