@@ -249,7 +249,8 @@ TEST(PlayerBounds, RuntimeBoundsStopWalkingRootMotionAndKnockback) {
         bool recorded = false;
         for (int t = 0; t < 30; ++t) {
             w->step();
-            for (const Value& ev : w->hero->get_movement_telemetry().get("motion_events", Value()).as_list()) {
+            const Dict tel = w->hero->get_movement_telemetry();
+            for (const Value& ev : tel.get("motion_events", Value()).as_list()) {
                 const Dict& e = dict_of(ev);
                 if (e.get("authority", Value()).as_text() == "attack_timeline_root_motion" &&
                     has_text(e.get("correction_sources", Value()), "arena_plane_sweep"))
@@ -265,7 +266,8 @@ TEST(PlayerBounds, RuntimeBoundsStopWalkingRootMotionAndKnockback) {
         std::vector<std::string> sources;
         for (int t = 0; t < 15; ++t) {
             w->step();
-            for (const Value& ev : w->hero->get_movement_telemetry().get("motion_events", Value()).as_list()) {
+            const Dict tel = w->hero->get_movement_telemetry();
+            for (const Value& ev : tel.get("motion_events", Value()).as_list()) {
                 const Dict& e = dict_of(ev);
                 if (e.get("authority", Value()).as_text() == "damage_contact_knockback")
                     for (const std::string& s : texts(e.get("correction_sources", Value()))) sources.push_back(s);
