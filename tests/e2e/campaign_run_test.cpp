@@ -1,0 +1,221 @@
+// The whole campaign, end to end: the headless driver with scripted input and a bus trace (landing
+// screen -> PLAY -> the five stages in order -> the landing screen again, and a run started at
+// stage 05), and the same road driven in-process, where the scenes themselves can be checked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/content_types.h"
+#include "core/campaign_flow.h"
+#include "core/campaign_record_store.h"
+#include "core/dev_settings.h"
+#include "core/stage_bus.h"
+#include "engine/app/engine_types.h"
+#include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
+#include "engine/io/user_data_folder.h"
+#include "engine/os/os.h"
+#include "engine/resource/resource_loader.h"
+#include "engine/resource/scene_file.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "support/temp_folder.h"
+#include "ui/landing_screen.h"
+#include "ui/placeholder_stage.h"
+#include "ui/ui_types.h"
+
+namespace kel::test {
+namespace {
+
+const std::vector<std::string> CAMPAIGN = {"swamp_walk_01", "swamp_walk_02", "blackwater_bonus_run_01",
+                                           "rootway_gauntlet_04", "mire_crossing_05"};
+
+struct TraceLine {
+    long tick;
+    std::string signal;
+    nlohmann::json args;
+};
+
+std::vector<TraceLine> read_trace(const std::string& file) {
+    std::vector<TraceLine> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const nlohmann::json j = nlohmann::json::parse(line);
+        out.push_back({j.at("tick").get<long>(), j.at("signal").get<std::string>(), j.at("args")});
+    }
+    return out;
+}
+
+nlohmann::json read_json(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return nlohmann::json::parse(s.str());
+}
+
+// Runs kelvaro-headless from the landing screen with the given input script; answers its exit code.
+int run_headless(const TempFolder& dir, const std::string& input, long frames) {
+    dir.write("input.txt", input);
+    const std::string cmd = std::string(KELVARO_BIN_DIR) + "/kelvaro-headless --frames " + std::to_string(frames) +
+                            " --input " + dir.file("input.txt") + " --user-dir " + dir.file("user") +
+                            " --trace-bus " + dir.file("trace.jsonl") + " > " + dir.file("driver.log") + " 2>&1";
+    return std::system(cmd.c_str());
+}
+
+// ui_accept pressed and released every 20 ticks: PLAY on the landing screen (it has the focus),
+// the win in each stage once its entry has played, and a skip of each hand-off's wait.
+std::string accept_presses(long from, long to) {
+    std::string s;
+    for (long t = from; t <= to; t += 20) s += std::to_string(t) + " press ui_accept\n" + std::to_string(t + 2) + " release ui_accept\n";
+    return s;
+}
+
+// The stage completions of a trace in order, and the index of each line.
+std::vector<std::pair<size_t, std::string>> completions(const std::vector<TraceLine>& trace) {
+    std::vector<std::pair<size_t, std::string>> out;
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (trace[i].signal == "stage_completed") out.emplace_back(i, trace[i].args.at(0).get<std::string>());
+    return out;
+}
+
+// After the given trace line, a new campaign was begun from the landing screen (its progress
+// cleared: coins back to 0).
+bool new_campaign_after(const std::vector<TraceLine>& trace, size_t index) {
+    for (size_t i = index + 1; i < trace.size(); ++i)
+        if (trace[i].signal == "campaign_coins_changed" && trace[i].args.at(0).get<int>() == 0) return true;
+    return false;
+}
+
+TEST(HeadlessCampaign, LandingScreenThroughTheFiveStagesAndBackWritesTheRecord) {
+    TempFolder dir;
+    ASSERT_EQ(run_headless(dir, accept_presses(10, 1100), 1200), 0) << dir.read("driver.log");
+    const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
+    const auto done = completions(trace);
+    ASSERT_GE(done.size(), CAMPAIGN.size()) << dir.read("trace.jsonl");
+    int expected_score = 0;
+    for (size_t i = 0; i < CAMPAIGN.size(); ++i) {
+        EXPECT_EQ(done[i].second, CAMPAIGN[i]);
+        // Each stage builds on the previous stage's completion score.
+        expected_score += PlaceholderStage::DEFAULT_RUN_POINTS;
+        EXPECT_EQ(trace[done[i].first].args.at(1).get<int>(), expected_score) << CAMPAIGN[i];
+    }
+    // The first stage of the campaign began from a cleared campaign; after stage 05 the landing
+    // screen was back and PLAY began the next one.
+    EXPECT_TRUE(new_campaign_after(trace, done[4].first));
+    if (done.size() > CAMPAIGN.size()) {
+        EXPECT_EQ(done[5].second, CAMPAIGN[0]);
+    }
+
+    ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
+    const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));
+    EXPECT_EQ(file.at("schema_version").get<int>(), 1);
+    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 500);
+    EXPECT_EQ(file.at("record").at("best_coin_count").get<int>(), 500);
+    EXPECT_EQ(file.at("record").at("completions").get<int>(), 1);
+    EXPECT_GT(file.at("record").at("best_completion_time").get<double>(), 0.0);
+    EXPECT_EQ(file.at("submitted_completion_ids").size(), 1u);
+}
+
+TEST(HeadlessCampaign, RunStartedAtStage05ReturnsToTheLandingScreenWithItsRecord) {
+    TempFolder dir;
+    // Tap the stage-05 button (touch-down starts it), then accept presses for the stage.
+    std::string input = "10 touch_down 0 559 248\n12 touch_up 0 559 248\n" + accept_presses(40, 500);
+    ASSERT_EQ(run_headless(dir, input, 560), 0) << dir.read("driver.log");
+    const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
+    const auto done = completions(trace);
+    ASSERT_FALSE(done.empty()) << dir.read("trace.jsonl");
+    EXPECT_EQ(done[0].second, CampaignFlow::STAGE05_ID);
+    EXPECT_EQ(trace[done[0].first].args.at(1).get<int>(), 100);  // a fresh start: entry score 0
+    EXPECT_TRUE(new_campaign_after(trace, done[0].first));      // PLAY on the landing screen again
+
+    ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
+    const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));
+    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 100);
+    EXPECT_EQ(file.at("record").at("completions").get<int>(), 1);
+}
+
+// In-process, with the game's own services, so the scene on screen can be asked at each step.
+struct InProcessCampaign : ::testing::Test {
+    TempFolder user;
+    std::unique_ptr<SceneTree> tree;
+    CampaignFlow* flow = nullptr;
+
+    void SetUp() override {
+        OS::reset();
+        UserDataFolder::set_path(user.path());
+        ResourceLoader::clear_cache();
+        SceneFile::clear_cache();
+        register_engine_types();
+        register_content_types();
+        register_ui_types();
+        tree = std::make_unique<SceneTree>();
+        install_scene_loader(*tree);
+        tree->add_service(std::make_unique<StageBus>());
+        tree->add_service(std::make_unique<DevSettings>());
+        flow = static_cast<CampaignFlow*>(tree->add_service(std::make_unique<CampaignFlow>()));
+        ASSERT_EQ(tree->switch_scene(CampaignFlow::LANDING_SCENE_PATH), Error::OK);
+        step();
+    }
+    void TearDown() override {
+        tree.reset();
+        ResourceLoader::clear_cache();
+        SceneFile::clear_cache();
+        UserDataFolder::reset_path();
+        OS::reset();
+    }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) tree->step_frame(1.0 / 60.0);
+    }
+    template <class T>
+    T* wait_for(const std::function<bool(T&)>& ready, int max_frames = 600) {
+        for (int i = 0; i < max_frames; ++i) {
+            if (auto* t = dynamic_cast<T*>(tree->current_scene()); t && ready(*t)) return t;
+            step();
+        }
+        return nullptr;
+    }
+    void accept() {
+        tree->ext<Input>().inject("ui_accept", true);
+        step();
+        tree->ext<Input>().inject("ui_accept", false);
+        step();
+    }
+};
+
+TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
+    auto* landing = wait_for<LandingScreen>([](LandingScreen& s) { return s.play_button()->has_focus(); });
+    ASSERT_NE(landing, nullptr);
+    EXPECT_EQ(landing->record_label()->text(), "");
+    accept();
+    for (size_t i = 0; i < CAMPAIGN.size(); ++i) {
+        SCOPED_TRACE(CAMPAIGN[i]);
+        auto* stage = wait_for<PlaceholderStage>([&](PlaceholderStage& s) {
+            return s.stage_id() == CAMPAIGN[i] && s.run_state() == PlaceholderStage::RunState::PLAYING;
+        });
+        ASSERT_NE(stage, nullptr);
+        EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[i]));  // acknowledged after the entry
+        accept();
+        EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
+    }
+    landing = wait_for<LandingScreen>([](LandingScreen&) { return true; });
+    ASSERT_NE(landing, nullptr);
+    step(40);
+    EXPECT_FALSE(flow->is_scene_transition_busy());
+    EXPECT_EQ(landing->record_label()->text(), "BEST  00500   \xe2\x80\xa2   COINS  00500");
+    EXPECT_TRUE(landing->play_button()->has_focus());
+    EXPECT_FALSE(landing->play_button()->is_disabled());
+    EXPECT_TRUE(user.exists("campaign_records.v1.json"));
+}
+
+}  // namespace
+}  // namespace kel::test
