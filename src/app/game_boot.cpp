@@ -5,6 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "actors/actor_types.h"
+#include "bare_arena/bare_arena.h"
 #include "content/content_types.h"
 #include "core/campaign_flow.h"
 #include "core/dev_settings.h"
@@ -28,6 +30,8 @@ void boot_game(SceneTree& tree) {
     register_engine_types();
     register_content_types();
     register_ui_types();
+    register_actor_types();
+    register_sample_types();
     install_scene_loader(tree);
     // The global services, each entered and readied before the next: the bus first, since the
     // others connect to it as they start.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "actors/player/sprite_frames_builder.h"
 #include "actors/stage_loader.h"
 #include "content/attack_definition.h"
 #include "content/combat_definition.h"
@@ -114,10 +115,9 @@ int destination_frame(std::string_view prev, std::string_view to) {
     return 0;
 }
 
-Vector2 root_offset_for_facing(bool facing_right) {
-    return {facing_right ? PlayerController::ROOT_OFFSET.x : -PlayerController::ROOT_OFFSET.x,
-            PlayerController::ROOT_OFFSET.y};
-}
+// The movement body and the art's placement are the animation set's fixed geometry.
+constexpr Vector2 BODY_CENTER_ROOT_RELATIVE = SpriteFramesBuilder::BODY_CENTER_ROOT_RELATIVE;
+constexpr Vector2 BODY_HALF_EXTENTS = SpriteFramesBuilder::BODY_HALF_EXTENTS;
 
 Vector2 pair(double a, double b) { return {float(a), float(b)}; }
 
@@ -128,7 +128,7 @@ PlayerController::PlayerController() : KinematicBody2D("Player") {
     set_collision_layer(CollisionLayers::PLAYER);
     set_collision_mask(CollisionLayers::PLAYER_MASK);
     sprite = add<AnimatedSprite2D>("Sprite");
-    sprite->set_offset(ROOT_OFFSET);
+    sprite->set_offset(SpriteFramesBuilder::ROOT_OFFSET);
 }
 
 PlayerController::~PlayerController() = default;
@@ -605,7 +605,7 @@ void PlayerController::set_facing_direction(bool value, bool emit_change) {
     facing_right = value;
     if (sprite) {
         sprite->set_flip_h(!facing_right);
-        sprite->set_offset(root_offset_for_facing(facing_right));
+        sprite->set_offset(SpriteFramesBuilder::root_offset_for_facing(facing_right));
     }
     if (changed && emit_change && in_tree())
         if (StageBus* bus = _bus()) bus->player_facing_changed.emit(facing_right);

@@ -95,11 +95,6 @@ public:
     static constexpr Vector2 OBSTACLE_CAST_SIZE{44.0f, 100.0f};
     static constexpr Vector2 OBSTACLE_CAST_CENTER_FROM_ROOT{0.0f, -46.0f};
     static constexpr double OBSTACLE_CAST_BACKSTEP = 0.25;  // px, against the motion
-    // The movement body: 44 × 96 px centred 48 px above the root.
-    static constexpr Vector2 BODY_CENTER_ROOT_RELATIVE{0.0f, -48.0f};
-    static constexpr Vector2 BODY_HALF_EXTENTS{22.0f, 48.0f};
-    // Sprite offset of the cell centre from the root, facing right (mirrored in x facing left).
-    static constexpr Vector2 ROOT_OFFSET{66.0f, -136.0f};
 
     PlayerController();
     ~PlayerController() override;
