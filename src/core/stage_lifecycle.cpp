@@ -102,7 +102,8 @@ Error StageLifecycle::request_manual_handoff() {
     return flow ? flow->_on_continue_requested() : Error::UNAVAILABLE;
 }
 
-bool StageLifecycle::begin_successful_exit(const std::string& title, const std::string& detail, Fallback fallback) {
+bool StageLifecycle::begin_successful_exit(const std::string& title, const std::string& detail,
+                                           Fallback fallback) {
     if (_exit_armed) return false;
     _exit_armed = true;
     _reset_handoff();

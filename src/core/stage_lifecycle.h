@@ -34,10 +34,10 @@ class StageLifecycle : public Node {
 public:
     static constexpr const char* NODE_NAME = "StageLifecycle";
 
-    static constexpr double AUTO_ADVANCE_HOLD_SECONDS = 0.6;         // wait before the first request
+    static constexpr double AUTO_ADVANCE_HOLD_SECONDS = 0.6;          // wait before the first request
     static constexpr double AUTO_ADVANCE_INPUT_GRACE_SECONDS = 0.15;  // before this a tap can't skip
-    static constexpr double HANDOFF_RETRY_SECONDS = 0.5;             // after a refused or lost request
-    static constexpr double HANDOFF_FAILSAFE_SECONDS = 5.0;          // then the fallback shows
+    static constexpr double HANDOFF_RETRY_SECONDS = 0.5;              // after a refused or lost request
+    static constexpr double HANDOFF_FAILSAFE_SECONDS = 5.0;           // then the fallback shows
     static constexpr double BANNER_VISIBLE_SECONDS = 1.8;
     static constexpr float BANNER_WIDTH = 252.0f;
     static constexpr float BANNER_HEIGHT = 96.0f;

@@ -14,7 +14,8 @@ LandingScreen::LandingScreen(std::string name) : Node(std::move(name)) {}
 
 std::string LandingScreen::record_line(const CampaignRecord& record) {
     if (record.best_campaign_score <= 0 && record.best_coin_count <= 0) return "";
-    return strf("BEST  %05d   \xe2\x80\xa2   COINS  %05d", record.best_campaign_score, record.best_coin_count);
+    return strf("BEST  %05d   \xe2\x80\xa2   COINS  %05d", record.best_campaign_score,
+                record.best_coin_count);
 }
 
 CampaignFlow* LandingScreen::_flow() const { return tree() ? CampaignFlow::find(*tree()) : nullptr; }
@@ -48,7 +49,8 @@ void LandingScreen::on_ready() {
         if (!button) continue;
         button->meta().set(STAGE_ID_META, Value(std::string(STAGE_BUTTONS[i].stage_id)));
         button->pressed.connect(this, [this, button] { _on_stage_pressed(button); });
-        button->widget_input.connect(this, [this, button](InputEvent& e) { _on_stage_widget_input(button, e); });
+        button->widget_input.connect(this,
+                                     [this, button](InputEvent& e) { _on_stage_widget_input(button, e); });
     }
 
     CampaignFlow* flow = _flow();

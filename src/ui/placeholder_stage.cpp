@@ -110,12 +110,19 @@ void PlaceholderStage::_build_screen() {
 void PlaceholderStage::_refresh_status() {
     const CampaignFlow* flow = _flow();
     if (Label* status = _status.get())
-        status->set_text(strf("SCORE %d   LIVES %d   COINS %d", _score, _lives, flow ? flow->get_coin_count() : 0));
+        status->set_text(
+            strf("SCORE %d   LIVES %d   COINS %d", _score, _lives, flow ? flow->get_coin_count() : 0));
     if (Label* hint = _hint.get()) {
         switch (_state) {
-            case RunState::ENTERING: hint->set_text("ENTERING..."); break;
-            case RunState::PLAYING: hint->set_text("PRESS ENTER OR J, OR TAP, TO CLEAR THE STAGE"); break;
-            default: hint->set_text(""); break;
+            case RunState::ENTERING:
+                hint->set_text("ENTERING...");
+                break;
+            case RunState::PLAYING:
+                hint->set_text("PRESS ENTER OR J, OR TAP, TO CLEAR THE STAGE");
+                break;
+            default:
+                hint->set_text("");
+                break;
         }
     }
 }
@@ -133,20 +140,25 @@ void PlaceholderStage::on_frame(double delta) {
         case RunState::ENTERING:
             if (_state_time + 0.000001 >= ENTRY_SECONDS) {
                 const bool accepted = _lifecycle && _lifecycle->acknowledge_entry(_stage_id);
-                contract_check(accepted, _stage_id == CampaignFlow::BONUS_STAGE_ID ? "CampaignFlow rejected the completed bonus-stage entry"
-                                         : _stage_id == CampaignFlow::STAGE04_ID   ? "CampaignFlow rejected the completed Stage 4 entry"
-                                                                                   : "CampaignFlow rejected the matching completed stage entry");
+                contract_check(accepted, _stage_id == CampaignFlow::BONUS_STAGE_ID
+                                             ? "CampaignFlow rejected the completed bonus-stage entry"
+                                         : _stage_id == CampaignFlow::STAGE04_ID
+                                             ? "CampaignFlow rejected the completed Stage 4 entry"
+                                             : "CampaignFlow rejected the matching completed stage entry");
                 _enter_play();
             }
             break;
-        case RunState::PLAYING: _run_elapsed += delta; break;
+        case RunState::PLAYING:
+            _run_elapsed += delta;
+            break;
         case RunState::EXITING:
             if (_state_time + 0.000001 >= EXIT_SECONDS) {
                 _state = RunState::COMPLETE;
                 if (StageLifecycle* lifecycle = _lifecycle.get()) lifecycle->finish_successful_exit();
             }
             break;
-        case RunState::COMPLETE: break;
+        case RunState::COMPLETE:
+            break;
     }
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,9 +65,10 @@ nlohmann::json read_json(const std::string& file) {
 // Runs kelvaro-headless from the landing screen with the given input script; answers its exit code.
 int run_headless(const TempFolder& dir, const std::string& input, long frames) {
     dir.write("input.txt", input);
-    const std::string cmd = std::string(KELVARO_BIN_DIR) + "/kelvaro-headless --frames " + std::to_string(frames) +
-                            " --input " + dir.file("input.txt") + " --user-dir " + dir.file("user") +
-                            " --trace-bus " + dir.file("trace.jsonl") + " > " + dir.file("driver.log") + " 2>&1";
+    const std::string cmd = std::string(KELVARO_BIN_DIR) + "/kelvaro-headless --frames " +
+                            std::to_string(frames) + " --input " + dir.file("input.txt") + " --user-dir " +
+                            dir.file("user") + " --trace-bus " + dir.file("trace.jsonl") + " > " +
+                            dir.file("driver.log") + " 2>&1";
     return std::system(cmd.c_str());
 }
 
@@ -75,7 +76,8 @@ int run_headless(const TempFolder& dir, const std::string& input, long frames) {
 // the win in each stage once its entry has played, and a skip of each hand-off's wait.
 std::string accept_presses(long from, long to) {
     std::string s;
-    for (long t = from; t <= to; t += 20) s += std::to_string(t) + " press ui_accept\n" + std::to_string(t + 2) + " release ui_accept\n";
+    for (long t = from; t <= to; t += 20)
+        s += std::to_string(t) + " press ui_accept\n" + std::to_string(t + 2) + " release ui_accept\n";
     return s;
 }
 
@@ -135,7 +137,7 @@ TEST(HeadlessCampaign, RunStartedAtStage05ReturnsToTheLandingScreenWithItsRecord
     ASSERT_FALSE(done.empty()) << dir.read("trace.jsonl");
     EXPECT_EQ(done[0].second, CampaignFlow::STAGE05_ID);
     EXPECT_EQ(trace[done[0].first].args.at(1).get<int>(), 100);  // a fresh start: entry score 0
-    EXPECT_TRUE(new_campaign_after(trace, done[0].first));      // PLAY on the landing screen again
+    EXPECT_TRUE(new_campaign_after(trace, done[0].first));       // PLAY on the landing screen again
 
     ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
     const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));

@@ -134,7 +134,8 @@ TEST_F(Landing, TwoStageButtonsTappedInQuickSuccessionStartOnlyTheFirst) {
     LandingScreen* s = landing(*this);
     ASSERT_NE(s, nullptr);
     // Both touch-downs in the same frame, then another tap a frame later.
-    input().push_event(InputEvent::touch(0, true, s->stage_button("rootway_gauntlet_04")->global_rect().center()));
+    input().push_event(
+        InputEvent::touch(0, true, s->stage_button("rootway_gauntlet_04")->global_rect().center()));
     input().push_event(InputEvent::touch(1, true, s->stage_button("swamp_walk_02")->global_rect().center()));
     step();
     tap(*this, s->stage_button("mire_crossing_05"), 2);
@@ -187,7 +188,8 @@ TEST_F(Landing, MissingStageSceneIsRefusedAndTheScreenStaysReady) {
 // cannot be built); once the screen has faded back in the landing screen is usable again.
 TEST_F(Landing, SceneSwitchRefusedAfterTheFadeReturnsTheScreenToReady) {
     use_data_copy();
-    data.write(CampaignFlow::STAGE05_SCENE_PATH, R"({"type": "PlaceholderStage", "props": {"no_such_prop": 1}})");
+    data.write(CampaignFlow::STAGE05_SCENE_PATH,
+               R"({"type": "PlaceholderStage", "props": {"no_such_prop": 1}})");
     open(LandingScreen::SCENE_PATH);
     LandingScreen* s = landing(*this);
     ASSERT_NE(s, nullptr);

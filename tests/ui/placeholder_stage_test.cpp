@@ -107,9 +107,8 @@ TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecyc
         ASSERT_NE(stage, nullptr);
         // CampaignFlow forgets the completion at once, so every automatic request is refused and
         // the hand-off runs into its fail-safe.
-        bus->stage_completed.connect(&listener, [&](const std::string&, int, double) {
-            flow->last_completed_stage_id.clear();
-        });
+        bus->stage_completed.connect(
+            &listener, [&](const std::string&, int, double) { flow->last_completed_stage_id.clear(); });
         int bus_continues = 0;
         bus->continue_requested.connect(&listener, [&] { ++bus_continues; });
         press("ui_accept");

@@ -30,7 +30,8 @@ struct HandoffRun {
     int accepted_frame = 0;
 };
 
-HandoffRun run_handoff(LifecycleWorld& w, Handle<StageLifecycle> lc, int frames, const std::function<void(int)>& before_frame = {}) {
+HandoffRun run_handoff(LifecycleWorld& w, Handle<StageLifecycle> lc, int frames,
+                       const std::function<void(int)>& before_frame = {}) {
     HandoffRun run;
     int frame = 0;
     lc->fallback_shown.connect(&w.listener, [&] { run.fallback_frame = frame; });
@@ -52,8 +53,8 @@ HandoffRun run_handoff(LifecycleWorld& w, Handle<StageLifecycle> lc, int frames,
 std::string flow_state(const CampaignFlow& f) {
     return strf("entries %d%d%d%d target '%s' last '%s' coins %d lives %d active %d busy %d pending01 %d",
                 f.has_stage02_entry, f.has_bonus_entry, f.has_stage04_entry, f.has_stage05_entry,
-                f.required_handoff_target_id.c_str(), f.last_completed_stage_id.c_str(), f.campaign_coin_count,
-                f.campaign_lives, f.campaign_active, f.is_scene_transition_busy(),
+                f.required_handoff_target_id.c_str(), f.last_completed_stage_id.c_str(),
+                f.campaign_coin_count, f.campaign_lives, f.campaign_active, f.is_scene_transition_busy(),
                 f.is_stage_entry_pending(CampaignFlow::STAGE01_ID));
 }
 
@@ -133,7 +134,8 @@ TEST_F(Lifecycle, AcceptedHandOffGoesOutWhenTheHoldEndsAndTheStageIsLeft) {
 
 TEST_F(Lifecycle, LostSceneChangeIsRetriedHalfASecondAfterTheFailure) {
     // Stage 02's scene parses but cannot be built: the flow accepts, fades out, and the switch fails.
-    data.write("stages/swamp_walk_02/swamp_walk_02.scene.json", R"({"type": "Node", "props": {"no_such_prop": 1}})");
+    data.write("stages/swamp_walk_02/swamp_walk_02.scene.json",
+               R"({"type": "Node", "props": {"no_such_prop": 1}})");
     LifecycleStage* stage = enter_stage01(true);
     ASSERT_NE(stage, nullptr);
     Handle<StageLifecycle> lc = stage->lifecycle;
@@ -170,18 +172,28 @@ struct SkipCase {
 // 0.15 s into the hand-off; before that, or for other input, nothing happens and the event passes.
 TEST_F(Lifecycle, SkipInputsRequestAtOnceFromTheGraceTimeOn) {
     const std::vector<SkipCase> cases = {
-        {"touch", [](Input& in) { in.push_event(InputEvent::touch(0, true, {320, 300})); }, true},
+        {"touch",
+         [](Input& in) {
+             in.push_event(InputEvent::touch(0, true, {320, 300}));
+         },
+         true},
         {"ui_accept", [](Input& in) { in.inject("ui_accept", true); }, true},
         {"attack", [](Input& in) { in.inject("attack", true); }, true},
         {"jump", [](Input& in) { in.inject("jump", true); }, true},
         {"runner_jump", [](Input& in) { in.inject("runner_jump", true); }, true},
         {"jump key", [](Input& in) { in.push_event(InputEvent::key(Key::SPACE, true)); }, true},
-        {"touch lift", [](Input& in) { in.push_event(InputEvent::touch(0, false, {320, 300})); }, false},
+        {"touch lift",
+         [](Input& in) {
+             in.push_event(InputEvent::touch(0, false, {320, 300}));
+         },
+         false},
         {"move_left", [](Input& in) { in.inject("move_left", true); }, false},
-        {"undefined runner_jump", [](Input& in) {
+        {"undefined runner_jump",
+         [](Input& in) {
              in.map().erase_action("runner_jump");
              in.push_event(InputEvent::action("runner_jump", true));
-         }, false},
+         },
+         false},
     };
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.label);
