@@ -1,0 +1,138 @@
+// The bare arena with the packaged hero: its player scene, its animation set from the manifests and
+// its packaged combat data, driven through the input actions as a player would.
+#include <gtest/gtest.h>
+
+#include "actors/actor_types.h"
+#include "actors/player/player_controller.h"
+#include "bare_arena/bare_arena.h"
+#include "content/combat_definition.h"
+#include "content/content_types.h"
+#include "core/combat_event.h"
+#include "core/dev_settings.h"
+#include "core/stage_bus.h"
+#include "engine/app/engine_types.h"
+#include "engine/core/contract.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
+#include "engine/render/animated_sprite2d.h"
+#include "engine/render/animation_set.h"
+#include "engine/resource/scene_file.h"
+
+namespace kel {
+namespace {
+
+using P = PlayerController;
+
+class Arena {
+public:
+    Arena() : _contract(ContractMode::THROW) {
+        register_engine_types();
+        register_content_types();
+        register_actor_types();
+        register_sample_types();
+        bus = static_cast<StageBus*>(tree.add_service(std::make_unique<StageBus>()));
+        tree.add_service(std::make_unique<DevSettings>());
+        bus->combat_event.connect(&_listener, [this](const CombatEvent& e) { events.push_back(e); });
+        SceneFile::LoadResult scene = SceneFile::load("samples/bare_arena.scene.json");
+        EXPECT_TRUE(scene.ok()) << scene.message;
+        std::string message;
+        auto root = scene.scene->instantiate(&message);
+        EXPECT_NE(root, nullptr) << message;
+        arena = dynamic_cast<BareArena*>(tree.set_current_scene(std::move(root)));
+        hero = arena ? arena->get_player() : nullptr;
+    }
+
+    Input& input() { return tree.ext<Input>(); }
+    void tap(const char* action) {
+        input().inject(action, true);
+        input().inject(action, false);
+    }
+    void run(int ticks) {
+        for (int i = 0; i < ticks; ++i) tree.step_tick();
+    }
+
+    LogCapture log;
+    SceneTree tree;
+    StageBus* bus = nullptr;
+    BareArena* arena = nullptr;
+    PlayerController* hero = nullptr;
+    std::vector<CombatEvent> events;
+
+private:
+    ContractModeScope _contract;
+    Node _listener{"Listener"};
+};
+
+TEST(BareArena, BuildsTheHeroFromItsSceneManifestsAndCombatData) {
+    Arena a;
+    ASSERT_NE(a.arena, nullptr);
+    ASSERT_NE(a.hero, nullptr);
+    EXPECT_EQ(a.hero->find_stage_loader(), a.arena);
+    EXPECT_EQ(a.hero->state, P::STATE_IDLE);
+    EXPECT_EQ(a.hero->position(), Vector2(160.0f, 320.0f));
+    EXPECT_EQ(a.hero->health, a.hero->combat_definition->player_max_health);
+    EXPECT_EQ(a.hero->sprite->animation_set()->animation_count(), 11u);
+    EXPECT_EQ(a.tree.nodes_in_group("world_boundary").size(), 2u);
+    a.run(30);
+    EXPECT_TRUE(a.log.errors().empty()) << a.log.errors().front();
+}
+
+TEST(BareArena, PackagedMovesAreChosenInContextAndPlayThrough) {
+    struct Case {
+        const char* name;
+        std::function<void(Arena&)> setup;
+        const char* attack_id;
+    } cases[] = {
+        {"standing", [](Arena&) {}, "player_jab"},
+        {"running",
+         [](Arena& a) {
+             a.input().inject("move_right", true);
+             a.run(10);
+         },
+         "player_tackle"},
+        {"ducking",
+         [](Arena& a) {
+             a.input().inject("duck", true);
+             a.run(3);
+         },
+         "player_duck_jab"},
+        {"jumping",
+         [](Arena& a) {
+             a.tap("jump");
+             a.run(4);
+         },
+         "player_jab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arena a;
+        ASSERT_NE(a.hero, nullptr);
+        c.setup(a);
+        a.tap("attack");
+        a.run(1);
+        EXPECT_EQ(a.hero->get_current_attack_id(), c.attack_id);
+        a.run(40);
+        ASSERT_EQ(a.events.size(), 1u);
+        EXPECT_EQ(a.events[0].event_type, CombatEvent::ATTACK_STARTED);
+        EXPECT_EQ(a.events[0].attack_name, c.attack_id);
+        EXPECT_EQ(a.events[0].cue_id, "sfx_player_jab_swing");
+        EXPECT_EQ(a.hero->current_attack, nullptr);  // played through and ended
+        EXPECT_TRUE(a.log.errors().empty()) << a.log.errors().front();
+    }
+}
+
+TEST(BareArena, WallsHoldTheRootOnTheStageBounds) {
+    Arena a;
+    ASSERT_NE(a.hero, nullptr);
+    a.input().inject("move_left", true);
+    a.run(60);
+    EXPECT_FLOAT_EQ(a.hero->position().x, 64.0f);
+    a.input().inject("move_left", false);
+    a.input().inject("move_right", true);
+    a.run(400);
+    EXPECT_FLOAT_EQ(a.hero->position().x, 1216.0f);
+}
+
+}  // namespace
+}  // namespace kel
