@@ -53,6 +53,9 @@ using namespace kel;
 
 namespace {
 
+// Development samples (the bare arena) use stage ids and layouts the campaign rules refuse on purpose;
+// they are not shipped content, so the check leaves them out.
+constexpr const char* SAMPLES_FOLDER = "samples";
 constexpr const char* CATALOG_PATH = "production/content/catalogs/kelvaro_stage_catalog.res.json";
 
 class ContentCheck {
@@ -63,6 +66,10 @@ public:
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory() && fs::relative(it->path(), root) == SAMPLES_FOLDER) {
+                it.disable_recursion_pending();
+                continue;
+            }
             if (it->is_regular_file()) files.push_back(fs::relative(it->path(), root).generic_string());
         }
         if (ec) {
