@@ -142,6 +142,9 @@ void PlayerController::on_enter() {
     contract_check(sprite != nullptr && sprite->animation_set() != nullptr,
                    "PlayerController requires a sprite animation set");
     set_facing_direction(facing_right, false);
+    // A hero placed on a floor stands on it from its first tick, rather than falling onto it and
+    // playing a landing (no body is found, and nothing moves, when it was placed in the air).
+    snap_to_floor();
     _raster();
     // A re-entry of idle (frame 0, with its notice), then the scene-entry notices.
     _enter_state(STATE_IDLE);
@@ -918,7 +921,11 @@ bool PlayerController::accept_environment_damage(int amount) {
     return _apply_hit(amount, 0.0);
 }
 
+// A negative amount would heal and a non-finite knockback would put the root at NaN: both are
+// taken as none, so a hit can only lower health and move the hero a bounded distance.
 bool PlayerController::_apply_hit(int amount, double knockback_x) {
+    amount = std::max(0, amount);
+    if (!std::isfinite(knockback_x)) knockback_x = 0.0;
     health = std::max(0, health - amount);
     damage_cooldown_remaining = combat_definition ? combat_definition->player_damage_cooldown_seconds : 0.0;
     velocity.x = 0.0f;

@@ -2,6 +2,8 @@
 // The fixture's jab runs 0.36 s with its window at 0.08 … 0.18 s: entered at tick 0, it is active on
 // ticks 5 … 10 and ends on tick 22.
 #include "actors/player/hero_fixture.h"
+#include <cmath>
+
 #include "engine/core/log.h"
 
 namespace kel::test {
@@ -281,6 +283,14 @@ TEST(PlayerDamage, RefusalsByCooldownInvulnerabilityAndLock) {
     EXPECT_EQ(w.hero->health, 5);
     w.run(121);
     EXPECT_TRUE(w.hero->accept_damage(1, 0.0));
+
+    // A negative amount heals nothing; a non-finite knockback moves nothing.
+    HeroWorld odd;
+    EXPECT_TRUE(odd.hero->accept_damage(-3, std::nan("")));
+    EXPECT_EQ(odd.hero->health, 5);
+    EXPECT_EQ(odd.hero->get_pending_knockback_px(), 0.0);
+    odd.run(15);
+    EXPECT_FLOAT_EQ(odd.hero->position().x, 320.0f);
 
     HeroWorld locked;
     locked.hero->set_controls_locked(true);

@@ -1,6 +1,7 @@
 // The hero's input shaping, locomotion and state machine, driven by scripted input one tick at a time.
 // Expected ticks follow from the tuning: 1/60 s ticks, 2400 px/s² ground acceleration (40 px/s a
 // tick), a -560 px/s take-off under 1500 px/s² (25 px/s a tick), a 0.18 s landing.
+#include <algorithm>
 #include <optional>
 
 #include "actors/player/hero_fixture.h"
@@ -205,9 +206,38 @@ TEST(PlayerStateMachine, EnteringTheSceneAnnouncesIdleTwiceAndTheFacing) {
     h->definition = w.definition;
     h->sprite->set_animation_set(hero_frames());
     h->set_facing_direction(false, false);
-    w.stage->add_owned(std::move(h));
+    h->set_position({900.0f, GROUND_Y});
+    PlayerController* hero = w.stage->add_owned(std::move(h));
     EXPECT_EQ(w.state_notices, (std::vector<std::string>{"idle", "idle"}));
     EXPECT_EQ(w.facing_notices, std::vector<bool>{false});
+    // Placed on the ground it stands there from its first tick: no fall, no landing.
+    EXPECT_TRUE(hero->is_grounded());
+    w.state_notices.clear();
+    for (int t = 0; t < 5; ++t) w.tree.step_tick();
+    EXPECT_EQ(hero->state, P::STATE_IDLE);
+    EXPECT_TRUE(std::find(w.state_notices.begin(), w.state_notices.end(), "fall") == w.state_notices.end());
+}
+
+TEST(PlayerStateMachine, SameScriptGivesTheSameRun) {
+    auto run = [] {
+        HeroWorld w;
+        w.at(0, [&w] { w.press("move_right", 0.8); });
+        w.at(20, [&w] { w.tap("jump"); });
+        w.at(30, [&w] { w.tap("attack"); });
+        w.at(70, [&w] {
+            w.release("move_right");
+            w.press("move_left");
+        });
+        w.at(90, [&w] { w.tap("attack"); });
+        w.at(100, [&w] { w.press("duck"); });
+        w.at(110, [&w] { w.tap("attack"); });
+        w.run(150);
+        std::string trace;
+        for (size_t i = 0; i < w.states.size(); ++i)
+            trace += w.states[i] + ":" + std::to_string(w.xs[i]) + "," + std::to_string(w.ys[i]) + ";";
+        return std::hash<std::string>{}(trace);
+    };
+    EXPECT_EQ(run(), run());
 }
 
 TEST(PlayerStateMachine, EnteringWithoutDefinitionBreaksTheContract) {
