@@ -21,6 +21,7 @@
 #include "engine/resource/resource_loader.h"
 #include "engine/resource/scene_file.h"
 #include "engine/ui/gui.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 #include "ui/ui_types.h"
 
@@ -49,11 +50,7 @@ struct UiWorld : ::testing::Test {
 
     void TearDown() override {
         tree.reset();
-        ResourceLoader::clear_cache();
-        SceneFile::clear_cache();
-        PackagedData::reset_data_root();
-        UserDataFolder::reset_path();
-        OS::reset();
+        reset_process_state();
     }
 
     // Points the data root at a copy of the packaged scenes, theme, fonts, catalog and content.

@@ -21,6 +21,7 @@
 #include "engine/resource/node_type_registry.h"
 #include "engine/resource/resource_loader.h"
 #include "engine/resource/scene_file.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace kel::test {
@@ -90,10 +91,7 @@ struct FlowWorld : ::testing::Test {
 
     void TearDown() override {
         tree.reset();
-        ResourceLoader::clear_cache();
-        PackagedData::reset_data_root();
-        UserDataFolder::reset_path();
-        OS::reset();
+        reset_process_state();
     }
 
     void write_probe(const std::string& path, const std::string& name) {
