@@ -104,14 +104,24 @@ int destination_frame(std::string_view prev, std::string_view to) {
         return 0;
     };
     if (to == P::STATE_RUN)
-        return from_any({{P::STATE_IDLE, 1}, {P::STATE_JAB, 1}, {P::STATE_TACKLE, 1}, {P::STATE_LANDING, 1},
-                         {P::STATE_DUCK, 1}, {P::STATE_DUCK_JAB, 1}});
+        return from_any({{P::STATE_IDLE, 1},
+                         {P::STATE_JAB, 1},
+                         {P::STATE_TACKLE, 1},
+                         {P::STATE_LANDING, 1},
+                         {P::STATE_DUCK, 1},
+                         {P::STATE_DUCK_JAB, 1}});
     if (to == P::STATE_IDLE) return from_any({{P::STATE_RUN, 1}});
     if (to == P::STATE_FALL) return from_any({{P::STATE_JUMP, 2}, {P::STATE_HURT, 3}});
     if (to == P::STATE_HURT) return from_any({{P::STATE_RUN, 2}});
     if (to == P::STATE_DEFEATED)
-        return from_any({{P::STATE_IDLE, 1}, {P::STATE_JUMP, 1}, {P::STATE_FALL, 1}, {P::STATE_LANDING, 2},
-                         {P::STATE_JAB, 1}, {P::STATE_DUCK, 1}, {P::STATE_DUCK_JAB, 1}, {P::STATE_HURT, 1}});
+        return from_any({{P::STATE_IDLE, 1},
+                         {P::STATE_JUMP, 1},
+                         {P::STATE_FALL, 1},
+                         {P::STATE_LANDING, 2},
+                         {P::STATE_JAB, 1},
+                         {P::STATE_DUCK, 1},
+                         {P::STATE_DUCK_JAB, 1},
+                         {P::STATE_HURT, 1}});
     return 0;
 }
 
@@ -270,7 +280,8 @@ void PlayerController::_count_down_timers(double delta) {
 void PlayerController::_update_sprite_tint() {
     if (!sprite) return;
     if (_damage_flash_remaining > 0.0 && _damage_flash_enabled()) {
-        const bool even = int64_t(std::floor(_damage_flash_remaining * DAMAGE_FLASH_BLINK_PER_SECOND)) % 2 == 0;
+        const bool even =
+            int64_t(std::floor(_damage_flash_remaining * DAMAGE_FLASH_BLINK_PER_SECOND)) % 2 == 0;
         sprite->set_tint(even ? DAMAGE_FLASH_COLOR : Color::white());
     } else if (invulnerability_remaining > 0.0) {
         const bool even =
@@ -309,7 +320,9 @@ void PlayerController::_update_jump_grace(const TickInput& in, double delta) {
         _coyote_remaining = std::max(0.0, _coyote_remaining - delta);
 }
 
-bool PlayerController::_jump_available(const TickInput& in) const { return in.grounded || _coyote_remaining > 0.0; }
+bool PlayerController::_jump_available(const TickInput& in) const {
+    return in.grounded || _coyote_remaining > 0.0;
+}
 
 void PlayerController::_horizontal_acceleration(const TickInput& in, double delta) {
     double target = in.move * run_speed;
@@ -403,14 +416,16 @@ void PlayerController::_state_update(TickInput& in, double delta) {
         if (jump_requested && _jump_available(in)) return jump_then_jab();
         if (!in.grounded) return fall_then_jab();
         if (attack_pressed_or_buffered) return _start_ground_attack(in, MoveCatalog::POSTURE_DUCK);
-        if (!in.duck_held) return void(_enter_state(move_mag > INPUT_NONE_MAGNITUDE ? STATE_RUN : STATE_IDLE));
+        if (!in.duck_held)
+            return void(_enter_state(move_mag > INPUT_NONE_MAGNITUDE ? STATE_RUN : STATE_IDLE));
         return;
     }
     if (_is_attack_state()) return _attack_timeline(in, delta);
     if (state == STATE_HURT) {
         state_timer = std::max(0.0, state_timer - delta);
         if (state_timer > 0.0) return;
-        if (attack_buffer_remaining > 0.0 && in.grounded) return _start_ground_attack(in, _attack_buffer_posture);
+        if (attack_buffer_remaining > 0.0 && in.grounded)
+            return _start_ground_attack(in, _attack_buffer_posture);
         if (in.grounded && in.duck_held) return void(_enter_state(STATE_DUCK));
         if (in.grounded && move_mag > INPUT_NONE_MAGNITUDE) return void(_enter_state(STATE_RUN));
         if (in.grounded) return void(_enter_state(STATE_IDLE));
@@ -450,10 +465,11 @@ void PlayerController::_slide(double delta, bool owned_before, bool owned_after)
             velocity.x = float(bounded / delta);
             if (!_telemetry.has_open_corrections()) {
                 const Vector2 legal = _legal_root_bounds();
-                _telemetry.record_correction(_has_runtime_bounds() ? "arena_plane_sweep" : "world_bound_sweep",
-                                             Dict{{"legal_root_bounds_x", legal},
-                                                  {"requested_displacement", dx},
-                                                  {"bounded_displacement", bounded}});
+                _telemetry.record_correction(
+                    _has_runtime_bounds() ? "arena_plane_sweep" : "world_bound_sweep",
+                    Dict{{"legal_root_bounds_x", legal},
+                         {"requested_displacement", dx},
+                         {"bounded_displacement", bounded}});
             }
         }
         const double swept = _sweep_obstacles(bounded);
@@ -461,7 +477,8 @@ void PlayerController::_slide(double delta, bool owned_before, bool owned_after)
     }
     _limit_downward_velocity(delta);
     slide_move(delta);
-    for (int i = 0; i < get_slide_collision_count(); ++i) _classify_collision(get_slide_collision(i), nullptr);
+    for (int i = 0; i < get_slide_collision_count(); ++i)
+        _classify_collision(get_slide_collision(i), nullptr);
     const char* authority = owned_after    ? "attack_owned_gravity"
                             : owned_before ? "attack_completion_locomotion"
                                            : "player_locomotion";
@@ -482,7 +499,8 @@ void PlayerController::_update_facing(const TickInput& in) {
     const bool locked = attacking || state == STATE_HURT || state == STATE_DEFEATED;
     const double mag = std::fabs(in.move);
     const int dir = sign(in.move);
-    if (attacking && mag > INPUT_NONE_MAGNITUDE && dir != (attack_facing_right ? 1 : -1)) _queued_facing = dir;
+    if (attacking && mag > INPUT_NONE_MAGNITUDE && dir != (attack_facing_right ? 1 : -1))
+        _queued_facing = dir;
     if (mag <= INPUT_NONE_MAGNITUDE || locked) return;
     if ((dir > 0) == facing_right) return;
     // No flip while still sliding fast the other way.
@@ -550,7 +568,8 @@ bool PlayerController::_enter_state(const char* to, bool preserve_airborne_veloc
     } else if (state == STATE_HURT) {
         current_attack = nullptr;
         _attack_started_airborne = false;
-        velocity.x = float(std::clamp(double(velocity.x), -HURT_MAX_SPEED_PX_PER_SECOND, HURT_MAX_SPEED_PX_PER_SECOND));
+        velocity.x = float(
+            std::clamp(double(velocity.x), -HURT_MAX_SPEED_PX_PER_SECOND, HURT_MAX_SPEED_PX_PER_SECOND));
         state_timer = HURT_SECONDS;
         apply_damage_flash(DAMAGE_FLASH_DEFAULT_SECONDS);
     } else if (state == STATE_DEFEATED) {
@@ -666,7 +685,8 @@ void PlayerController::_start_airborne_jab() {
 // attack was dropped.
 bool PlayerController::_enter_attack_effects() {
     if (!current_attack)
-        if (const MoveCatalog* catalog = _catalog()) current_attack = catalog->get_move(_move_of_state(state));
+        if (const MoveCatalog* catalog = _catalog())
+            current_attack = catalog->get_move(_move_of_state(state));
     if (!_attack_started_airborne) velocity.x = 0.0f;
     state_timer = current_attack ? current_attack->total_seconds : 0.0;
     attack_elapsed = 0.0;
@@ -692,7 +712,8 @@ bool PlayerController::_enter_attack_effects() {
                                   ? current_attack->animation_frame_at(0.0, count)
                                   : -1;
             if (frame < 0) {
-                log_error(strf("PlayerController: invalid authored animation frame for attack %s", attack_id.c_str()));
+                log_error(strf("PlayerController: invalid authored animation frame for attack %s",
+                               attack_id.c_str()));
             } else {
                 sprite->set_frame(frame);
                 shown = true;
@@ -700,7 +721,8 @@ bool PlayerController::_enter_attack_effects() {
             break;
         }
     }
-    if (!found) log_error(strf("PlayerController: missing dedicated animation for attack %s", attack_id.c_str()));
+    if (!found)
+        log_error(strf("PlayerController: missing dedicated animation for attack %s", attack_id.c_str()));
     if (shown) return true;
     _abort_attack();
     return false;
@@ -734,7 +756,8 @@ void PlayerController::_attack_timeline(TickInput& in, double delta) {
         velocity.x = 0.0f;
         _move_attack_root(desired_x);
     }
-    if (!held && !_jab_active_announced && current_attack->active_window_at(attack_elapsed)) _announce_attack();
+    if (!held && !_jab_active_announced && current_attack->active_window_at(attack_elapsed))
+        _announce_attack();
     if (attack_elapsed < current_attack->total_seconds) return;
     _end_attack(in, delta);
 }
@@ -801,15 +824,16 @@ void PlayerController::_announce_attack() {
     _jab_active_announced = true;
     jab_active_started.emit(attack_cycle_id);
     if (StageBus* bus = _bus()) {
-        CombatEvent event(CombatEvent::ATTACK_STARTED, Handle<Node>(this), Handle<Node>(), current_attack->attack_id,
-                          attack_cycle_id, 0, health);
+        CombatEvent event(CombatEvent::ATTACK_STARTED, Handle<Node>(this), Handle<Node>(),
+                          current_attack->attack_id, attack_cycle_id, 0, health);
         event.cue_id = current_attack->swing_sfx_id;
         bus->combat_event.emit(event);
     }
 }
 
 bool PlayerController::is_attack_active() const {
-    return current_attack && _is_attack_state() && current_attack->active_window_at(attack_elapsed) != nullptr;
+    return current_attack && _is_attack_state() &&
+           current_attack->active_window_at(attack_elapsed) != nullptr;
 }
 
 std::string PlayerController::get_attack_phase() const {
@@ -884,13 +908,15 @@ void PlayerController::configure_combat(std::shared_ptr<const CombatDefinition> 
     combat_definition = std::move(value);
     const CombatDefinition* c = combat_definition.get();
     if (!contract_check(c && c->move_catalog, "CombatDefinition requires authoritative MoveCatalog")) return;
-    if (!contract_check(!c->player_hurt_regions.empty(), "CombatDefinition requires anatomical player hurt regions"))
+    if (!contract_check(!c->player_hurt_regions.empty(),
+                        "CombatDefinition requires anatomical player hurt regions"))
         return;
     for (const auto& r : c->player_hurt_regions) {
         if (!contract_check(r != nullptr, "Player hurt regions cannot contain null")) return;
         r->validate();
     }
-    if (!contract_check(!c->player_duck_hurt_regions.empty(), "CombatDefinition requires anatomical duck hurt regions"))
+    if (!contract_check(!c->player_duck_hurt_regions.empty(),
+                        "CombatDefinition requires anatomical duck hurt regions"))
         return;
     for (const auto& r : c->player_duck_hurt_regions) {
         if (!contract_check(r != nullptr, "Player duck hurt regions cannot contain null")) return;
@@ -902,8 +928,8 @@ void PlayerController::configure_combat(std::shared_ptr<const CombatDefinition> 
 }
 
 bool PlayerController::can_accept_damage() const {
-    return combat_definition && !_controls_locked && state != STATE_DEFEATED && invulnerability_remaining <= 0.0 &&
-           damage_cooldown_remaining <= 0.0;
+    return combat_definition && !_controls_locked && state != STATE_DEFEATED &&
+           invulnerability_remaining <= 0.0 && damage_cooldown_remaining <= 0.0;
 }
 
 bool PlayerController::accept_damage(int amount, double knockback_x) {
@@ -953,7 +979,8 @@ void PlayerController::apply_hit_stop(double seconds) {
 }
 
 void PlayerController::apply_damage_flash(double seconds) {
-    _damage_flash_remaining = std::max(_damage_flash_remaining, std::clamp(seconds, 0.0, DAMAGE_FLASH_MAX_SECONDS));
+    _damage_flash_remaining =
+        std::max(_damage_flash_remaining, std::clamp(seconds, 0.0, DAMAGE_FLASH_MAX_SECONDS));
 }
 
 void PlayerController::_disable_collision() {
@@ -992,35 +1019,40 @@ void PlayerController::_reset_for_return(Vector2 root, double invulnerable_secon
 
 void PlayerController::respawn_at(Vector2 root, double invulnerable_seconds) {
     cancel_scripted_exit();
+    _clear_scripted_entry();
+    _reset_for_return(root, invulnerable_seconds);
+    health = combat_definition ? combat_definition->player_max_health : DEFAULT_MAX_HEALTH;
+    damage_cooldown_remaining = 0.0;
+    _stand_idle_after_return();
+    health_changed.emit(health);
+}
+
+// Back on its feet after a respawn or a hazard recovery: solid, untinted, facing as before, idle.
+void PlayerController::_stand_idle_after_return() {
+    _restore_collision();
+    set_modulate(Color::white());
+    set_facing_direction(facing_right, false);
+    _raster();
+    _set_state_directly_idle();
+    _enter_state(STATE_IDLE);
+}
+
+void PlayerController::_clear_scripted_entry() {
     _scripted_entry_active = false;
     _scripted_entry_target_root = {};
     _scripted_entry_elapsed = 0.0;
     _scripted_entry_timeout = 0.0;
     _scripted_entry_restore_pending = false;
     _scripted_entry_timed_out = false;
-    _reset_for_return(root, invulnerable_seconds);
-    health = combat_definition ? combat_definition->player_max_health : DEFAULT_MAX_HEALTH;
-    damage_cooldown_remaining = 0.0;
-    _restore_collision();
-    set_modulate(Color::white());
-    set_facing_direction(facing_right, false);
-    _raster();
-    _set_state_directly_idle();
-    _enter_state(STATE_IDLE);
-    health_changed.emit(health);
 }
 
 void PlayerController::recover_from_hazard_at(Vector2 root, double invulnerable_seconds) {
-    if (!contract_check(health > 0, "Nonlethal hazard recovery cannot bypass the life-depletion chain")) return;
+    if (!contract_check(health > 0, "Nonlethal hazard recovery cannot bypass the life-depletion chain"))
+        return;
     clear_synthetic();
     _reset_for_return(root, invulnerable_seconds);
     if (StageBus* bus = _bus()) bus->release_inputs_requested.emit();
-    _restore_collision();
-    set_modulate(Color::white());
-    set_facing_direction(facing_right, false);
-    _raster();
-    _set_state_directly_idle();
-    _enter_state(STATE_IDLE);
+    _stand_idle_after_return();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1030,7 +1062,8 @@ void PlayerController::begin_scripted_entry(Vector2 start_root, Vector2 target_r
     if (!contract_check(timeout_seconds >= SCRIPTED_ENTRY_MIN_SECONDS,
                         "Scripted entry time-out must be at least the least entry length"))
         return;
-    if (!contract_check(target_root.x > start_root.x, "Stage entries must advance rightward from the leading edge"))
+    if (!contract_check(target_root.x > start_root.x,
+                        "Stage entries must advance rightward from the leading edge"))
         return;
     if (!contract_check(!_scripted_exit_active && !_scripted_exit_settled,
                         "A player cannot enter and exit a stage at the same time"))
@@ -1038,12 +1071,10 @@ void PlayerController::begin_scripted_entry(Vector2 start_root, Vector2 target_r
     set_controls_locked(true);
     if (StageBus* bus = _bus()) bus->release_inputs_requested.emit();
     clear_synthetic();
+    _clear_scripted_entry();
     _scripted_entry_active = true;
     _scripted_entry_target_root = target_root;
     _scripted_entry_timeout = timeout_seconds;
-    _scripted_entry_elapsed = 0.0;
-    _scripted_entry_restore_pending = false;
-    _scripted_entry_timed_out = false;
     set_position(start_root);
     velocity = pair(run_speed, 0.0);
     _disable_collision();
@@ -1061,12 +1092,7 @@ void PlayerController::_scripted_entry_tick(double delta) {
         if (is_disabled()) return;  // collision comes back after the physics step
         snap_to_floor();
         const bool timed_out = _scripted_entry_timed_out;
-        _scripted_entry_active = false;
-        _scripted_entry_target_root = {};
-        _scripted_entry_elapsed = 0.0;
-        _scripted_entry_timeout = 0.0;
-        _scripted_entry_restore_pending = false;
-        _scripted_entry_timed_out = false;
+        _clear_scripted_entry();
         set_controls_locked(false);
         _enter_state(STATE_IDLE);
         scripted_entry_finished.emit(timed_out);
@@ -1096,8 +1122,10 @@ void PlayerController::begin_scripted_exit(double target_x, double timeout_secon
     if (!contract_check(timeout_seconds >= SCRIPTED_EXIT_MIN_SECONDS,
                         "Scripted exit time-out must be at least the least exit length"))
         return;
-    if (!contract_check(target_x > position().x, "Stage exits must advance rightward past the viewport edge")) return;
-    if (!contract_check(!_scripted_entry_active, "A player cannot enter and exit a stage at the same time")) return;
+    if (!contract_check(target_x > position().x, "Stage exits must advance rightward past the viewport edge"))
+        return;
+    if (!contract_check(!_scripted_entry_active, "A player cannot enter and exit a stage at the same time"))
+        return;
     set_controls_locked(true);
     clear_synthetic();
     _scripted_exit_active = true;
@@ -1124,7 +1152,8 @@ void PlayerController::_scripted_exit_tick(double delta) {
     _update_run_animation_speed();
     const bool past = position().x > _scripted_exit_target_x;
     const bool crossed = past && _scripted_exit_elapsed >= SCRIPTED_EXIT_MIN_SECONDS;
-    const bool timed_out = _scripted_exit_elapsed + delta + SCRIPTED_TIMEOUT_SLACK_SECONDS >= _scripted_exit_timeout;
+    const bool timed_out =
+        _scripted_exit_elapsed + delta + SCRIPTED_TIMEOUT_SLACK_SECONDS >= _scripted_exit_timeout;
     if (!crossed && !timed_out) return;
     if (timed_out && !past) {
         set_position(pair(_scripted_exit_target_x + 1.0, position().y));
@@ -1187,17 +1216,19 @@ PlayerController::ProbeResult PlayerController::_cast_probe(Vector2 motion, Vect
     const PhysicsWorld* world = physics_world();
     if (world) {
         const Vector2 centre = global_position() + origin_offset + OBSTACLE_CAST_CENTER_FROM_ROOT + backstep;
-        const ShapeCastResult cast = world->shape_cast(Rect2::from_center(centre, OBSTACLE_CAST_SIZE * 0.5f),
-                                                       p.probe_motion, CollisionLayers::PLAYER_OBSTACLE_QUERY_MASK,
-                                                       {object_id()});
+        const ShapeCastResult cast =
+            world->shape_cast(Rect2::from_center(centre, OBSTACLE_CAST_SIZE * 0.5f), p.probe_motion,
+                              CollisionLayers::PLAYER_OBSTACLE_QUERY_MASK, {object_id()});
         p.safe_fraction = std::clamp(cast.safe_fraction, 0.0, 1.0);
         p.unsafe_fraction = std::clamp(cast.unsafe_fraction, 0.0, 1.0);
         p.collider_id = cast.collider_id;
     }
     p.effective = backstep + p.probe_motion * float(p.safe_fraction);
     // Never backwards and never beyond the request, on each axis that was asked to move.
-    if (motion.x != 0.0f) p.effective.x = std::clamp(p.effective.x, std::min(0.0f, motion.x), std::max(0.0f, motion.x));
-    if (motion.y != 0.0f) p.effective.y = std::clamp(p.effective.y, std::min(0.0f, motion.y), std::max(0.0f, motion.y));
+    if (motion.x != 0.0f)
+        p.effective.x = std::clamp(p.effective.x, std::min(0.0f, motion.x), std::max(0.0f, motion.x));
+    if (motion.y != 0.0f)
+        p.effective.y = std::clamp(p.effective.y, std::min(0.0f, motion.y), std::max(0.0f, motion.y));
     p.hit = p.safe_fraction < PROBE_HIT_FRACTION;
     return p;
 }
@@ -1226,7 +1257,8 @@ double PlayerController::_sweep_obstacles(double dx) {
     for (const auto& ob : loader->get_traversal_obstacles()) {
         if (!ob) continue;
         const auto [s, e] = ob->root_forbidden_x(BODY_HALF_EXTENTS.x);
-        if ((dx > 0.0 && x <= s && candidate >= s) || (dx < 0.0 && x >= e && candidate <= e) || (s < x && x < e)) {
+        if ((dx > 0.0 && x <= s && candidate >= s) || (dx < 0.0 && x >= e && candidate <= e) ||
+            (s < x && x < e)) {
             blocking = ob;
             break;
         }
@@ -1327,8 +1359,9 @@ void PlayerController::_move_attack_root(double desired_x) {
     const double bounded = _clamp_to_runtime_bounds(dx);
     const bool cut = bounded != dx;
     if (cut && !_telemetry.has_open_corrections())
-        _telemetry.record_correction(_has_runtime_bounds() ? "arena_plane_sweep" : "world_bound_sweep",
-                                     Dict{{"authority", authority}, {"legal_root_bounds_x", _legal_root_bounds()}});
+        _telemetry.record_correction(
+            _has_runtime_bounds() ? "arena_plane_sweep" : "world_bound_sweep",
+            Dict{{"authority", authority}, {"legal_root_bounds_x", _legal_root_bounds()}});
     const double swept = _sweep_obstacles(bounded);
     std::optional<KinematicCollision> hit;
     if (swept != 0.0) hit = collide_move(pair(swept, 0.0));
@@ -1345,8 +1378,9 @@ Vector2 PlayerController::apply_environment_displacement(Vector2 requested, cons
     set_position({round_half_away(moved.x), round_half_away(moved.y)});
     const Vector2 applied = position() - before;
     if (applied != requested)
-        _telemetry.record_correction("environment_collision_or_pixel_round",
-                                     Dict{{"authority", authority}, {"requested", requested}, {"applied", applied}});
+        _telemetry.record_correction(
+            "environment_collision_or_pixel_round",
+            Dict{{"authority", authority}, {"requested", requested}, {"applied", applied}});
     _raster();
     return _telemetry.close_motion_event(authority, requested, before, position());
 }

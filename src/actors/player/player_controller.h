@@ -100,22 +100,22 @@ public:
     ~PlayerController() override;
 
     // --- configurable fields (scene props of the same names) ---
-    double run_speed = 256.0;                 // px/s at full deflection; also the scripted walk speed
-    double jump_speed = -560.0;               // px/s set at take-off (negative is up)
-    double gravity = 1500.0;                  // px/s² while airborne
-    double max_fall_speed = 1200.0;           // px/s
-    double ground_accel = 2400.0;             // px/s² toward the input speed
-    double ground_friction = 3200.0;          // px/s² with no input
-    double duck_brake_accel = 5200.0;         // px/s² while ducking
-    double air_accel = 1200.0;                // px/s², also the airborne deceleration
-    double ground_turn_accel = 4800.0;        // px/s² against the direction of travel
-    double air_turn_accel = 2000.0;           // px/s²
-    double attack_exit_accel = 4800.0;        // px/s², one step when an attack ends into a run
-    double movement_deadzone = 0.14;          // deflection
+    double run_speed = 256.0;           // px/s at full deflection; also the scripted walk speed
+    double jump_speed = -560.0;         // px/s set at take-off (negative is up)
+    double gravity = 1500.0;            // px/s² while airborne
+    double max_fall_speed = 1200.0;     // px/s
+    double ground_accel = 2400.0;       // px/s² toward the input speed
+    double ground_friction = 3200.0;    // px/s² with no input
+    double duck_brake_accel = 5200.0;   // px/s² while ducking
+    double air_accel = 1200.0;          // px/s², also the airborne deceleration
+    double ground_turn_accel = 4800.0;  // px/s² against the direction of travel
+    double air_turn_accel = 2000.0;     // px/s²
+    double attack_exit_accel = 4800.0;  // px/s², one step when an attack ends into a run
+    double movement_deadzone = 0.14;    // deflection
     double analog_response_exponent = 0.82;
-    double coyote_time_seconds = 0.1;         // jump still accepted after leaving the ground
-    double jump_buffer_seconds = 0.12;        // life of a jump press that cannot be served at once
-    double landing_hold_seconds = 0.18;       // length of the landing state
+    double coyote_time_seconds = 0.1;    // jump still accepted after leaving the ground
+    double jump_buffer_seconds = 0.12;   // life of a jump press that cannot be served at once
+    double landing_hold_seconds = 0.18;  // length of the landing state
 
     // --- state read from outside ---
     std::shared_ptr<const StageDefinition> definition;  // set by the stage builder before entry
@@ -135,12 +135,12 @@ public:
     int attack_cycle_id = 0;      // raised by one at every attack start
     double attack_start_x = 0.0;  // root x at the attack start; root motion is measured from it
     bool attack_facing_right = true;
-    Rect2 previous_attack_rect;   // the attack rectangle before the last timeline step
+    Rect2 previous_attack_rect;  // the attack rectangle before the last timeline step
 
     // --- signals of the hero ---
-    Signal<int> health_changed;          // value
+    Signal<int> health_changed;  // value
     Signal<> life_depleted;
-    Signal<int> jab_active_started;      // attack cycle id
+    Signal<int> jab_active_started;        // attack cycle id
     Signal<bool> scripted_entry_finished;  // timed_out
     Signal<bool> scripted_exit_finished;   // timed_out
 
@@ -273,6 +273,8 @@ private:
     void _disable_collision();
     void _restore_collision();
     void _reset_for_return(Vector2 root, double invulnerable_seconds);
+    void _stand_idle_after_return();
+    void _clear_scripted_entry();
 
     // stage interface
     void _scripted_entry_tick(double delta);
