@@ -16,10 +16,10 @@ TEST(PlayerInput, ShapesTheHorizontalDeflection) {
     PlayerController hero;
     struct Case {
         double raw, shaped;
-    } cases[] = {{0.005, 0.0}, {0.14, 0.0},     {-0.14, 0.0}, {0.5, 0.4896},
-                 {0.65, 0.6515}, {1.0, 1.0},    {-0.5, -0.4896}, {1.7, 1.0},
-                 {0.6486, 0.65}, {0.2986, 0.25}};
-    for (const Case& c : cases) EXPECT_NEAR(hero.shape_horizontal_input(c.raw), c.shaped, 1e-4) << "raw " << c.raw;
+    } cases[] = {{0.005, 0.0}, {0.14, 0.0},     {-0.14, 0.0}, {0.5, 0.4896},  {0.65, 0.6515},
+                 {1.0, 1.0},   {-0.5, -0.4896}, {1.7, 1.0},   {0.6486, 0.65}, {0.2986, 0.25}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(hero.shape_horizontal_input(c.raw), c.shaped, 1e-4) << "raw " << c.raw;
 }
 
 // One row of expectations at a tick; unset fields are not checked.
@@ -143,6 +143,169 @@ TEST(PlayerStateMachine, ScriptedTimelines) {
         tl.script(w);
         w.run(tl.ticks);
         for (const At& e : tl.expected) check(w, e, tl.name);
+    }
+}
+
+// The rules of the state table not walked above: the landing's three endings and its attack cut,
+// duck into a jump, hurt into each of its endings, an attack ending into a run, and a jump with an
+// attack on its take-off tick. A jump tapped at tick 0 touches down in the slide of tick 45 and
+// lands on tick 46; hurt taken before tick 0 ends on tick 10 (0.18 s counted down in 1/60 s ticks).
+TEST(PlayerStateMachine, ScriptedTimelinesOfTheRemainingRules) {
+    auto hurt_now = [](HeroWorld& w) { w.at(0, [&w] { ASSERT_TRUE(w.hero->accept_damage(1, 0.0)); }); };
+    const Timeline timelines[] = {
+        {"jump and attack on one tick: take-off, then an airborne jab",
+         [](HeroWorld& w) {
+             w.at(0, [&w] {
+                 w.tap("jump");
+                 w.tap("attack");
+             });
+         },
+         2,
+         {{0, P::STATE_JAB, 320.0, 0.0, 704.0 - 560.0 / 60.0, -560.0},
+          {1, P::STATE_JAB, 320.0, 0.0, {}, -535.0}}},
+        {"landing ends in duck while duck is held",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("jump"); });
+             w.at(47, [&w] { w.press("duck"); });
+         },
+         58,
+         {{46, P::STATE_LANDING}, {56, P::STATE_LANDING}, {57, P::STATE_DUCK, 320.0, 0.0, 704.0, 0.0}}},
+        {"landing ends in run with the stick held, having accelerated through it",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("jump"); });
+             w.at(47, [&w] { w.press("move_right"); });
+         },
+         58,
+         {{47, P::STATE_LANDING, {}, 40.0}, {56, P::STATE_LANDING}, {57, P::STATE_RUN, {}, 256.0, 704.0}}},
+        {"an attack pressed early in the landing is held until 0.08 s have passed",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("jump"); });
+             w.at(47, [&w] { w.tap("attack"); });
+         },
+         52,
+         {{47, P::STATE_LANDING}, {50, P::STATE_LANDING}, {51, P::STATE_JAB, 320.0, 0.0, 704.0}}},
+        {"duck into a jump",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.press("duck"); });
+             w.at(3, [&w] { w.tap("jump"); });
+         },
+         5,
+         {{2, P::STATE_DUCK, 320.0, 0.0, 704.0},
+          {3, P::STATE_JUMP, 320.0, 0.0, {}, -560.0},
+          {4, P::STATE_JUMP}}},
+        {"hurt ends in idle",
+         hurt_now,
+         11,
+         {{0, P::STATE_HURT}, {9, P::STATE_HURT}, {10, P::STATE_IDLE, 320.0, 0.0}}},
+        {"hurt ends in duck while duck is held",
+         [hurt_now](HeroWorld& w) {
+             hurt_now(w);
+             w.at(0, [&w] { w.press("duck"); });
+         },
+         11,
+         {{9, P::STATE_HURT}, {10, P::STATE_DUCK}}},
+        {"hurt ends in run with the stick held, having accelerated through it",
+         [hurt_now](HeroWorld& w) {
+             hurt_now(w);
+             w.at(0, [&w] { w.press("move_right"); });
+         },
+         11,
+         {{0, P::STATE_HURT, {}, 40.0}, {9, P::STATE_HURT, {}, 256.0}, {10, P::STATE_RUN, {}, 256.0}}},
+        {"hurt ends in the buffered attack",
+         [hurt_now](HeroWorld& w) {
+             hurt_now(w);
+             w.at(8, [&w] { w.tap("attack"); });
+         },
+         11,
+         {{8, P::STATE_HURT}, {9, P::STATE_HURT}, {10, P::STATE_JAB}}},
+        {"hurt in the air ends in fall, still rising under gravity",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("jump"); });
+             w.at(5, [&w] { ASSERT_TRUE(w.hero->accept_damage(1, 0.0)); });
+         },
+         16,
+         {{5, P::STATE_HURT, {}, {}, {}, -560.0 + 5 * 25.0},
+          {14, P::STATE_HURT},
+          {15, P::STATE_FALL, {}, {}, {}, -560.0 + 15 * 25.0}}},
+        {"a jab ending with the stick held runs off at one step of the exit acceleration",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("attack"); });
+             w.at(15, [&w] { w.press("move_right"); });
+         },
+         23,
+         {{21, P::STATE_JAB, 328.0, 0.0, {}, {}, true},
+          {22, P::STATE_RUN, 328.0 + 80.0 / 60.0, 80.0, {}, {}, true}}},
+        {"a reversal during a jab is queued and applied as it ends",
+         [](HeroWorld& w) {
+             w.at(0, [&w] { w.tap("attack"); });
+             w.at(15, [&w] { w.press("move_left"); });
+         },
+         23,
+         {{21, P::STATE_JAB, 328.0, 0.0, {}, {}, true},
+          {22, P::STATE_RUN, 328.0 - 80.0 / 60.0, -80.0, {}, {}, false}}},
+    };
+    for (const Timeline& tl : timelines) {
+        HeroWorld w;
+        tl.script(w);
+        w.run(tl.ticks);
+        for (const At& e : tl.expected) check(w, e, tl.name);
+    }
+}
+
+// Leaving the ground from idle, run, duck and landing: each falls, and from idle or run an attack
+// pressed on that tick becomes an airborne jab. The ground ends at x 400; a run from 320 leaves it
+// once the body's left edge has passed that end.
+TEST(PlayerStateMachine, LeavingTheGroundFallsFromEveryGroundedState) {
+    HeroWorldOptions edge;
+    edge.ground_end_x = 400.0f;
+    HeroWorld probe(edge);
+    probe.press("move_right");
+    probe.run(40);
+    const int off = probe.first_tick_in(P::STATE_FALL);
+    ASSERT_GT(off, 10);
+    EXPECT_EQ(probe.states[size_t(off) - 1], P::STATE_RUN);
+
+    {
+        SCOPED_TRACE("run off the edge with an attack pressed");
+        HeroWorld w(edge);
+        w.press("move_right");
+        w.at(off, [&w] { w.tap("attack"); });
+        w.run(off + 1);
+        EXPECT_EQ(w.states[size_t(off)], P::STATE_JAB);
+        EXPECT_TRUE(w.hero->is_airborne_jab());
+        EXPECT_EQ(w.hero->get_current_attack_id(), "player_jab");
+    }
+    {
+        SCOPED_TRACE("duck with the ground taken away");
+        HeroWorld w;
+        w.press("duck");
+        w.run(3);
+        ASSERT_EQ(w.hero->state, P::STATE_DUCK);
+        static_cast<StaticBody2D*>(w.stage->child("Ground"))->set_collision_layer(0);
+        w.run(3);
+        EXPECT_EQ(w.first_tick_in(P::STATE_FALL), 4);  // tick 3's slide found no floor
+        EXPECT_GT(w.hero->position().y, GROUND_Y);
+    }
+    {
+        SCOPED_TRACE("landing on the ledge's end and running off it");
+        // The same jump with the stick held, on an unbroken ground, tells where it touches down.
+        HeroWorld flat;
+        flat.press("move_right");
+        flat.tap("jump");
+        flat.run(50);
+        const int landed = flat.first_tick_in(P::STATE_LANDING);
+        ASSERT_NE(landed, -1);
+        HeroWorldOptions ledge;
+        ledge.ground_end_x = flat.xs[size_t(landed)] - 22.0f + 12.0f;  // 12 px of body left on it
+        HeroWorld w(ledge);
+        w.press("move_right");
+        w.tap("jump");
+        w.run(landed + 10);
+        EXPECT_EQ(w.states[size_t(landed)], P::STATE_LANDING);
+        const int fell = w.first_tick_in(P::STATE_FALL, landed);
+        ASSERT_NE(fell, -1);
+        EXPECT_LT(fell, landed + 10);  // before the 0.18 s landing was over
+        for (int t = landed; t < fell; ++t) EXPECT_EQ(w.states[size_t(t)], P::STATE_LANDING) << "tick " << t;
     }
 }
 
