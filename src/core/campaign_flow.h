@@ -41,14 +41,16 @@ public:
     static constexpr const char* BONUS_STAGE_SCENE_PATH =
         "stages/blackwater_bonus_run_01/blackwater_bonus_run_01.scene.json";
     static constexpr const char* STAGE04_ID = "rootway_gauntlet_04";
-    static constexpr const char* STAGE04_SCENE_PATH = "stages/rootway_gauntlet_04/rootway_gauntlet_04.scene.json";
+    static constexpr const char* STAGE04_SCENE_PATH =
+        "stages/rootway_gauntlet_04/rootway_gauntlet_04.scene.json";
     static constexpr const char* STAGE05_ID = "mire_crossing_05";
     static constexpr const char* STAGE05_SCENE_PATH = "stages/mire_crossing_05/mire_crossing_05.scene.json";
     static constexpr const char* LANDING_SCENE_PATH = "ui/landing_screen.scene.json";
     static constexpr int EXTRA_LIFE_COIN_THRESHOLD = 255;
     static constexpr int DEFAULT_STARTING_LIVES = 3;
     // The stage catalog, loaded once when the service starts.
-    static constexpr const char* STAGE_CATALOG_PATH = "production/content/catalogs/kelvaro_stage_catalog.res.json";
+    static constexpr const char* STAGE_CATALOG_PATH =
+        "production/content/catalogs/kelvaro_stage_catalog.res.json";
 
     explicit CampaignFlow(std::string name = SERVICE_NAME);
     ~CampaignFlow() override;
@@ -122,7 +124,9 @@ public:
     bool is_stage04_handoff_required() const;
     // A copy of the store's record; the store is made first if there is none.
     CampaignRecord get_campaign_record();
-    const std::shared_ptr<const StageCatalog>& stage_catalog() const { return _stage_catalog; }
+    // The stage catalog at STAGE_CATALOG_PATH, loaded once when the service starts (null until then,
+    // or when it failed to load).
+    const std::shared_ptr<const StageCatalog>& STAGE_CATALOG() const { return _stage_catalog; }
 
     // --- scene change ---
     // The request behind every start, continue, restart and replay. An empty target means the
@@ -149,7 +153,9 @@ private:
     std::string _stage_scene_path(std::string_view stage_id) const;
     Error _change_to_stage(std::string_view stage_id);
     Error _required_change_to(std::string_view stage_id);
-    bool _is_busy_or_handoff_pending() const { return is_scene_transition_busy() || is_required_handoff_pending(); }
+    bool _is_busy_or_handoff_pending() const {
+        return is_scene_transition_busy() || is_required_handoff_pending();
+    }
     bool _has_entry_flag(std::string_view stage_id) const;
     void _set_entry_flag(std::string_view stage_id);
     void _clear_progress();

@@ -62,7 +62,7 @@ void StageLifecycle::_build_banner() {
     panel->set_style_override("panel", banner_style());
     // Top centre of the screen: 252 x 96, its left edge 126 left of the centre, 70 below the top.
     panel->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
-    panel->set_offsets(-BANNER_WIDTH / 2, BANNER_TOP, BANNER_WIDTH / 2, BANNER_TOP + BANNER_HEIGHT);
+    panel->set_offsets(-BANNER_SIZE.x / 2, BANNER_TOP, BANNER_SIZE.x / 2, BANNER_TOP + BANNER_SIZE.y);
 
     auto* margin = panel->add<MarginContainer>("Margin");
     margin->set_mouse_filter(MouseFilter::IGNORE);

@@ -22,6 +22,7 @@
 #include "engine/core/node.h"
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
+#include "engine/math/vector2.h"
 
 namespace kel {
 
@@ -39,10 +40,9 @@ public:
     static constexpr double HANDOFF_RETRY_SECONDS = 0.5;              // after a refused or lost request
     static constexpr double HANDOFF_FAILSAFE_SECONDS = 5.0;           // then the fallback shows
     static constexpr double BANNER_VISIBLE_SECONDS = 1.8;
-    static constexpr float BANNER_WIDTH = 252.0f;
-    static constexpr float BANNER_HEIGHT = 96.0f;
-    static constexpr float BANNER_TOP = 70.0f;  // below the top of the screen
-    static constexpr int BANNER_LAYER = 30;     // under the fade overlay (1000)
+    static constexpr Vector2 BANNER_SIZE{252.0f, 96.0f};  // screen pixels
+    static constexpr float BANNER_TOP = 70.0f;            // below the top of the screen
+    static constexpr int BANNER_LAYER = 30;               // under the fade overlay (1000)
     static constexpr const char* BANNER_GROUP = "completion_banner";
 
     using Fallback = std::function<void()>;

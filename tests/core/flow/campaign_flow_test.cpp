@@ -19,15 +19,16 @@ using Campaign = FlowWorld;
 
 // Every campaign field, so a refusal can be shown to change none.
 std::string state_of(const CampaignFlow& f) {
-    return strf("scores %d %d %d %d %d entries %d%d%d%d done %d%d%d committed %d%d target '%s' last '%s' "
-                "coins %d lives %d extra %d elapsed %.3f active %d busy %d",
-                f.stage01_completion_score, f.stage02_completion_score, f.bonus_completion_score,
-                f.stage04_completion_score, f.stage05_completion_score, f.has_stage02_entry, f.has_bonus_entry,
-                f.has_stage04_entry, f.has_stage05_entry, f.has_bonus_completion, f.has_stage04_completion,
-                f.has_stage05_completion, f.bonus_handoff_committed, f.stage04_handoff_committed,
-                f.required_handoff_target_id.c_str(), f.last_completed_stage_id.c_str(), f.campaign_coin_count,
-                f.campaign_lives, f.extra_life_255_awarded, f.campaign_elapsed_seconds, f.campaign_active,
-                f.is_scene_transition_busy());
+    return strf(
+        "scores %d %d %d %d %d entries %d%d%d%d done %d%d%d committed %d%d target '%s' last '%s' "
+        "coins %d lives %d extra %d elapsed %.3f active %d busy %d",
+        f.stage01_completion_score, f.stage02_completion_score, f.bonus_completion_score,
+        f.stage04_completion_score, f.stage05_completion_score, f.has_stage02_entry, f.has_bonus_entry,
+        f.has_stage04_entry, f.has_stage05_entry, f.has_bonus_completion, f.has_stage04_completion,
+        f.has_stage05_completion, f.bonus_handoff_committed, f.stage04_handoff_committed,
+        f.required_handoff_target_id.c_str(), f.last_completed_stage_id.c_str(), f.campaign_coin_count,
+        f.campaign_lives, f.extra_life_255_awarded, f.campaign_elapsed_seconds, f.campaign_active,
+        f.is_scene_transition_busy());
 }
 
 TEST_F(Campaign, NewCampaignBeginsWithThreeLivesOnceItsSceneChangeIsAccepted) {
@@ -119,7 +120,8 @@ TEST_F(Campaign, WholeCampaignCarriesEntryScoresAndSubmitsTheRecordOnce) {
     EXPECT_EQ(record.completions, 1);
     EXPECT_TRUE(user.exists("campaign_records.v1.json"));
     // The id was made when the campaign began, before the first frame (0 µs on the clock).
-    EXPECT_TRUE(flow->campaign_record_store->has_submitted_completion(strf("campaign_%lld_0", (long long)UNIX_START_MSEC)));
+    EXPECT_TRUE(flow->campaign_record_store->has_submitted_completion(
+        strf("campaign_%lld_0", (long long)UNIX_START_MSEC)));
 
     // A second completion of stage 05 adds no time and is not counted again.
     complete(CampaignFlow::STAGE05_ID, 950, 35.0);
@@ -379,10 +381,10 @@ TEST(CampaignFlowPackaged, LoadsThePackagedCatalogWithBothSwampStages) {
     LogCapture log;  // no bus in this tree
     SceneTree tree;
     auto* flow = static_cast<CampaignFlow*>(tree.add_service(std::make_unique<CampaignFlow>()));
-    ASSERT_NE(flow->stage_catalog(), nullptr);
-    EXPECT_EQ(flow->stage_catalog()->get_stage_scene_path(CampaignFlow::STAGE01_ID),
+    ASSERT_NE(flow->STAGE_CATALOG(), nullptr);
+    EXPECT_EQ(flow->STAGE_CATALOG()->get_stage_scene_path(CampaignFlow::STAGE01_ID),
               "stages/swamp_walk_01/swamp_walk_01.scene.json");
-    EXPECT_EQ(flow->stage_catalog()->get_stage_scene_path(CampaignFlow::STAGE02_ID),
+    EXPECT_EQ(flow->STAGE_CATALOG()->get_stage_scene_path(CampaignFlow::STAGE02_ID),
               "stages/swamp_walk_02/swamp_walk_02.scene.json");
     ResourceLoader::clear_cache();
     UserDataFolder::reset_path();
