@@ -1,6 +1,8 @@
 #include "content/encounter_definition.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <limits>
 
 #include "content/authored_values.h"
 #include "content/validation.h"
@@ -70,7 +72,10 @@ bool grouped_spawns_mirror(const EncounterDefinition& e) {
 
 int EncounterDefinition::required_defeats() const {
     const Value* v = completion.find("required_defeats");
-    return int(whole_or(v, int64_t(enemy_ids.size())));
+    // Saturate rather than wrap: an absurd authored count must never turn into a small or negative
+    // one that clears the fight early.
+    return int(std::clamp<int64_t>(whole_or(v, int64_t(enemy_ids.size())), std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()));
 }
 
 std::vector<std::string> EncounterDefinition::get_validation_errors(int stage_min_x, int stage_max_x) const {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "content/encounter_definition.h"
 #include "content/enemy_archetype.h"
@@ -175,6 +176,8 @@ TEST(EncounterDefinition, RequiredDefeatsFallsBackToEnemyCount) {
     auto e = schema2();
     e->completion.set("required_defeats", 5);
     EXPECT_EQ(e->required_defeats(), 5);
+    e->completion.set("required_defeats", 1e10);
+    EXPECT_EQ(e->required_defeats(), std::numeric_limits<int>::max()) << "saturates, never wraps";
     e->completion.erase("required_defeats");
     EXPECT_EQ(e->required_defeats(), 2);
 }

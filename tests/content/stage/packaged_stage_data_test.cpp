@@ -131,6 +131,24 @@ TEST_F(PackagedStageData, CatalogEncountersSuitTheirStages) {
             // The hero (22 px half width) enters at the checkpoint inside the planes.
             EXPECT_GE(encounter->checkpoint_root.x, encounter->arena_planes_x.x + 22) << id;
             EXPECT_LE(encounter->checkpoint_root.x, encounter->arena_planes_x.y - 22) << id;
+            // When the planes rise, the hero stands at the trigger and every regular spawn must fit
+            // between them by its own movement body's half width.
+            EXPECT_GE(encounter->trigger_x, encounter->arena_planes_x.x + 22) << id;
+            EXPECT_LE(encounter->trigger_x, encounter->arena_planes_x.y - 22) << id;
+            for (size_t i = 0; i < encounter->enemy_ids.size() && i < encounter->spawn_positions.size();
+                 ++i) {
+                auto archetype = catalog->get_enemy_archetype(encounter->enemy_ids[i]);
+                if (!archetype) {
+                    ASSERT_TRUE(definition->boss_definition) << id;
+                    EXPECT_EQ(encounter->enemy_ids[i], definition->boss_definition->boss_id) << id;
+                    continue;
+                }
+                ASSERT_TRUE(archetype->definition) << encounter->enemy_ids[i];
+                const float half = archetype->definition->body_half_extents.x;
+                const float x = encounter->spawn_positions[i].x;
+                EXPECT_GE(x, encounter->arena_planes_x.x + half) << id << " spawn " << i;
+                EXPECT_LE(x, encounter->arena_planes_x.y - half) << id << " spawn " << i;
+            }
         }
     }
     // Every regular encounter builds a wave.
