@@ -76,6 +76,46 @@ GeneratedSound tone_a440_44k1() {
     return {mono_of(render_tone(t, rate), rate, rate / 4, 0.5), std::nullopt};
 }
 
+// --- music cues ---
+
+// A two-second phrase that settles on the tonic: a soft triangle line over a held bass, sixteen
+// steps of 6000 frames. The last steps are rests so the release dies out inside the file.
+GeneratedSound music_stage01_homeward_coda() {
+    NoteSequence seq(RATE, 6000);
+    SequenceTrack bass;
+    bass.steps = "D3 - - - A2 - - - G2 - - - D3 - - .";
+    bass.voice.wave = Waveform::TRIANGLE;
+    bass.voice.envelope = Adsr{0.01, 0.2, 0.6, 0.12};
+    bass.gain = 0.3;
+    seq.add_track(bass);
+    SequenceTrack lead;
+    lead.steps = "F#4 - A4 - E4 - G4 - F#4 - E4 - D4 - - .";
+    lead.voice.wave = Waveform::TRIANGLE;
+    lead.voice.envelope = Adsr{0.01, 0.08, 0.55, 0.1};
+    lead.gain = 0.22;
+    seq.add_track(lead);
+    return {seq.render(1, false), std::nullopt};
+}
+
+// The boss fight's close: a rising square-wave fanfare over a marching bass, two seconds.
+GeneratedSound music_stage02_victory_reprise() {
+    NoteSequence seq(RATE, 6000);
+    SequenceTrack bass;
+    bass.steps = "C3 . C3 . F3 . G3 . C3 - - - C3 - - .";
+    bass.voice.wave = Waveform::TRIANGLE;
+    bass.voice.envelope = Adsr{0.005, 0.1, 0.6, 0.1};
+    bass.gain = 0.3;
+    seq.add_track(bass);
+    SequenceTrack lead;
+    lead.steps = "G4 C5 E5 - D5 E5 G5 - - - E5 - C5 - - .";
+    lead.voice.wave = Waveform::SQUARE;
+    lead.voice.duty = 0.25;
+    lead.voice.envelope = Adsr{0.004, 0.06, 0.5, 0.1};
+    lead.gain = 0.12;
+    seq.add_track(lead);
+    return {seq.render(1, false), std::nullopt};
+}
+
 }  // namespace
 
 std::vector<SoundRecipe> sound_catalog() {
@@ -84,6 +124,10 @@ std::vector<SoundRecipe> sound_catalog() {
         {"assets/audio/samples/noise_burst_250ms.wav", "stereo noise burst, 0.25 s", noise_burst_250ms},
         {"assets/audio/samples/pulse_loop_1s.wav", "sequenced bar, loop 0 to 48000", pulse_loop_1s},
         {"assets/audio/samples/tone_a440_44k1.wav", "A4 sine at 44.1 kHz, 0.25 s", tone_a440_44k1},
+        {"assets/audio/music/music_stage01_homeward_coda.wav", "stage 01 homeward coda, 2.0 s one-shot",
+         music_stage01_homeward_coda},
+        {"assets/audio/stage02/music_stage02_victory_reprise.wav", "stage 02 victory reprise, 2.0 s one-shot",
+         music_stage02_victory_reprise},
     };
 }
 
