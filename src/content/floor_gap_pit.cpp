@@ -1,6 +1,16 @@
 #include "content/floor_gap_pit.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace kel {
+
+int FloorGapPit::gap_width() const {
+    const Vector2i gap = get_floor_gap_x();
+    return int(std::clamp<int64_t>(int64_t(gap.y) - gap.x, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()));
+}
 
 int FloorGapPit::safe_side_for_grounded_root(double root_x) const {
     const Vector2i gap = get_floor_gap_x();

@@ -18,7 +18,8 @@ public:
     // A fall counts once the root is at or below this y.
     virtual int get_fall_minimum_root_y() const = 0;
 
-    int gap_width() const { return get_floor_gap_x().y - get_floor_gap_x().x; }
+    // end - start; taken in 64 bits and held to the int range so extreme loaded edges cannot wrap.
+    int gap_width() const;
     // -1 at or left of the gap's start, +1 at or right of its end, 0 strictly inside.
     int safe_side_for_grounded_root(double root_x) const;
     // Airborne, moving down, root x within the gap (edges included) and root y on or below the fall line.

@@ -1,5 +1,7 @@
 #include "content/pit_hazard_definition.h"
 
+#include <cstdint>
+
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
 
@@ -17,17 +19,20 @@ Vector2i PitHazardDefinition::recovery_root_for_side(int last_grounded_safe_side
     return last_grounded_safe_side < 0 ? forward_recovery_root : reverse_recovery_root;
 }
 
-ValidationErrors PitHazardDefinition::get_validation_errors(int stage_min_x, int stage_max_x, int ground_y) const {
+ValidationErrors PitHazardDefinition::get_validation_errors(int stage_min_x, int stage_max_x,
+                                                            int ground_y) const {
     ValidationErrors errors;
-    const int start = floor_gap_x.x;
-    const int end = floor_gap_x.y;
+    // Sums and differences in 64 bits: loaded roots near the int limits must not wrap into a pass.
+    const int64_t start = floor_gap_x.x;
+    const int64_t end = floor_gap_x.y;
+    const int64_t width = end - start;
     if (schema_version != 1) errors.push_back("schema_version must be 1");
     if (hazard_id.empty()) errors.push_back("hazard_id is required");
     if (beat_id.empty()) errors.push_back("beat_id is required");
     if (start < stage_min_x || end > stage_max_x || !(start < end))
         errors.push_back("floor gap must be ordered inside stage root bounds");
-    if (gap_width() != 64 && gap_width() != 72) errors.push_back("Phase09 floor gap must be exactly 64 or 72 px");
-    if (2 * world_root.x != start + end)
+    if (width != 64 && width != 72) errors.push_back("Phase09 floor gap must be exactly 64 or 72 px");
+    if (2 * int64_t(world_root.x) != start + end)
         errors.push_back("pit visual root x must equal the causal floor-gap midpoint");
     if (world_root.y != ground_y) errors.push_back("pit visual root y must equal the ground root line");
     if (forward_recovery_root.y != ground_y || reverse_recovery_root.y != ground_y)
@@ -35,13 +40,14 @@ ValidationErrors PitHazardDefinition::get_validation_errors(int stage_min_x, int
     if (!(forward_recovery_root.x < start) || !(reverse_recovery_root.x > end))
         errors.push_back("recovery roots must remain on opposite safe sides");
     if (start - forward_recovery_root.x < MIN_RECOVERY_EDGE_DISTANCE_PX ||
-        reverse_recovery_root.x - end < MIN_RECOVERY_EDGE_DISTANCE_PX)
+        int64_t(reverse_recovery_root.x) - end < MIN_RECOVERY_EDGE_DISTANCE_PX)
         errors.push_back("each recovery root must be at least 96 px from its gap edge");
     if (fall_minimum_root_y != 752) errors.push_back("fall_minimum_root_y must remain 752");
     if (damage_per_fall != 1 || score_delta != 0)
         errors.push_back("accepted pit fall must deal one health damage and zero score");
     if (recovery_max_seconds != 0.65) errors.push_back("recovery_max_seconds must remain 0.65");
-    if (recovery_invulnerability_seconds != 1.0) errors.push_back("recovery invulnerability must remain 1.0 seconds");
+    if (recovery_invulnerability_seconds != 1.0)
+        errors.push_back("recovery invulnerability must remain 1.0 seconds");
     if (!outside_active_combat) errors.push_back("Phase09 pits must remain outside active combat");
     if (asset_id.empty()) errors.push_back("asset_id is required");
     if (visual_status != VISUAL_STATUS)

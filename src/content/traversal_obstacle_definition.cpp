@@ -1,5 +1,7 @@
 #include "content/traversal_obstacle_definition.h"
 
+#include <cstdint>
+
 #include "engine/core/strf.h"
 
 namespace kel {
@@ -15,10 +17,13 @@ std::pair<double, double> TraversalObstacleDefinition::root_forbidden_x(double p
 }
 
 ValidationErrors TraversalObstacleDefinition::get_validation_errors(int stage_min_x, int stage_max_x,
-                                                                   int ground_y) const {
+                                                                    int ground_y) const {
     ValidationErrors errors;
-    const int half_w = collision_size.x / 2;
-    const int half_h = collision_size.y / 2;
+    // Edges are summed in 64 bits: a loaded centre near the int limits must not wrap back inside.
+    const int64_t half_w = collision_size.x / 2;
+    const int64_t half_h = collision_size.y / 2;
+    const int64_t cx = collision_center.x;
+    const int64_t cy = collision_center.y;
     if (schema_version != 2 && schema_version != 3) errors.push_back("schema_version must be 2 or 3");
     if (obstacle_id.empty()) errors.push_back("obstacle_id is required");
     if (beat_id.empty()) errors.push_back("beat_id is required");
@@ -26,9 +31,8 @@ ValidationErrors TraversalObstacleDefinition::get_validation_errors(int stage_mi
         errors.push_back("Phase 08 collision_size must remain 32x32");
     if (schema_version == 3 && collision_size != Vector2i(48, 40))
         errors.push_back("Phase 09 collision_size must remain 48x40");
-    if (collision_center.y + half_h != ground_y)
-        errors.push_back("collision bottom must equal authored ground root line");
-    if (collision_center.x - half_w < stage_min_x || collision_center.x + half_w > stage_max_x)
+    if (cy + half_h != ground_y) errors.push_back("collision bottom must equal authored ground root line");
+    if (cx - half_w < stage_min_x || cx + half_w > stage_max_x)
         errors.push_back("collision must remain inside stage root bounds");
     if (schema_version == 2 && required_root_clearance_px != 36)
         errors.push_back("Phase 08 required_root_clearance_px must remain 36");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "content/directional_pit_definition.h"
 #include "content/pit_hazard_definition.h"
@@ -64,27 +65,52 @@ TEST(TraversalObstacle, EachRuleAddsItsSentence) {
     const Case cases[] = {
         {3, [](auto& o) { o.obstacle_id.clear(); }, {"obstacle_id is required"}},
         {3, [](auto& o) { o.beat_id.clear(); }, {"beat_id is required"}},
-        {2, [](auto& o) { o.collision_size = {32, 30}; o.collision_center.y = 689; },
+        {2,
+         [](auto& o) {
+             o.collision_size = {32, 30};
+             o.collision_center.y = 689;
+         },
          {"Phase 08 collision_size must remain 32x32"}},
-        {3, [](auto& o) { o.collision_size = {48, 42}; o.collision_center.y = 683; },
+        {3,
+         [](auto& o) {
+             o.collision_size = {48, 42};
+             o.collision_center.y = 683;
+         },
          {"Phase 09 collision_size must remain 48x40"}},
-        {3, [](auto& o) { o.collision_center.y = 685; }, {"collision bottom must equal authored ground root line"}},
+        {3,
+         [](auto& o) { o.collision_center.y = 685; },
+         {"collision bottom must equal authored ground root line"}},
         {3, [](auto& o) { o.collision_center.x = 221; }, {"collision must remain inside stage root bounds"}},
         {3, [](auto& o) { o.collision_center.x = 5175; }, {"collision must remain inside stage root bounds"}},
-        {2, [](auto& o) { o.required_root_clearance_px = 44; }, {"Phase 08 required_root_clearance_px must remain 36"}},
-        {3, [](auto& o) { o.required_root_clearance_px = 36; }, {"Phase 09 required_root_clearance_px must remain 44"}},
-        {3, [](auto& o) { o.approach_clear_px_each_side = 95; }, {"approach_clear_px_each_side must be at least 96"}},
+        {2,
+         [](auto& o) { o.required_root_clearance_px = 44; },
+         {"Phase 08 required_root_clearance_px must remain 36"}},
+        {3,
+         [](auto& o) { o.required_root_clearance_px = 36; },
+         {"Phase 09 required_root_clearance_px must remain 44"}},
+        {3,
+         [](auto& o) { o.approach_clear_px_each_side = 95; },
+         {"approach_clear_px_each_side must be at least 96"}},
         {3, [](auto& o) { o.player_only = false; }, {"Stage 01 obstacles must be player_only"}},
-        {2, [](auto& o) { o.enemy_navigation = TraversalObstacleDefinition::NAVIGATION_SCHEMA_3; },
+        {2,
+         [](auto& o) { o.enemy_navigation = TraversalObstacleDefinition::NAVIGATION_SCHEMA_3; },
          {"enemy navigation policy does not match the authored schema version"}},
         {3, [](auto& o) { o.asset_id.clear(); }, {"asset_id is required"}},
-        {3, [](auto& o) { o.visual_status = TraversalObstacleDefinition::VISUAL_STATUS_SCHEMA_2; },
+        {3,
+         [](auto& o) { o.visual_status = TraversalObstacleDefinition::VISUAL_STATUS_SCHEMA_2; },
          {"obstacle visual status must preserve the reviewed package limitation"}},
         // Schema 4: no size or clearance rule, compared with the schema-3 policy and status.
-        {3, [](auto& o) { o.schema_version = 4; o.collision_size = {10, 40}; o.required_root_clearance_px = 1; },
+        {3,
+         [](auto& o) {
+             o.schema_version = 4;
+             o.collision_size = {10, 40};
+             o.required_root_clearance_px = 1;
+         },
          {"schema_version must be 2 or 3"}},
-        {2, [](auto& o) { o.schema_version = 4; },
-         {"schema_version must be 2 or 3", "enemy navigation policy does not match the authored schema version",
+        {2,
+         [](auto& o) { o.schema_version = 4; },
+         {"schema_version must be 2 or 3",
+          "enemy navigation policy does not match the authored schema version",
           "obstacle visual status must preserve the reviewed package limitation"}},
     };
     for (const Case& c : cases) {
@@ -95,8 +121,9 @@ TEST(TraversalObstacle, EachRuleAddsItsSentence) {
     TraversalObstacleDefinition o = valid_obstacle();
     o.beat_id.clear();
     o.asset_id.clear();
-    EXPECT_EQ(violation_of([&] { o.validate(MIN_X, MAX_X, GROUND); }),
-              "TraversalObstacleDefinition 'root_hop_01' failed:\n- beat_id is required\n- asset_id is required");
+    EXPECT_EQ(
+        violation_of([&] { o.validate(MIN_X, MAX_X, GROUND); }),
+        "TraversalObstacleDefinition 'root_hop_01' failed:\n- beat_id is required\n- asset_id is required");
 }
 
 TEST(FloorGapPits, SafeSidesIncludeTheEdges) {
@@ -146,7 +173,8 @@ TEST(FloorGapPits, RecoveryRootsForBothSidesOfEachKind) {
 TEST(FloorGapPits, RecoveryWithoutASafeSideIsABrokenContract) {
     PitHazardDefinition pit = valid_pit();
     DirectionalPitDefinition causeway;
-    EXPECT_EQ(violation_of([&] { pit.recovery_root_for_side(0); }), "Pit recovery requires a last grounded safe side");
+    EXPECT_EQ(violation_of([&] { pit.recovery_root_for_side(0); }),
+              "Pit recovery requires a last grounded safe side");
     EXPECT_NE(violation_of([&] { causeway.recovery_root_for_side(0); }), "");
     ContractModeScope lenient(ContractMode::CONTINUE);
     LogCapture log;
@@ -168,25 +196,37 @@ TEST(PitHazardValidation, EachRuleAddsItsSentence) {
         {[](auto& p) { p.schema_version = 2; }, {"schema_version must be 1"}},
         {[](auto& p) { p.hazard_id.clear(); }, {"hazard_id is required"}},
         {[](auto& p) { p.beat_id.clear(); }, {"beat_id is required"}},
-        {[](auto& p) { p.floor_gap_x = {5150, 5222}; p.world_root.x = 5186; p.forward_recovery_root.x = 5000;
-                        p.reverse_recovery_root.x = 5400; },
+        {[](auto& p) {
+             p.floor_gap_x = {5150, 5222};
+             p.world_root.x = 5186;
+             p.forward_recovery_root.x = 5000;
+             p.reverse_recovery_root.x = 5400;
+         },
          {"floor gap must be ordered inside stage root bounds"}},
-        {[](auto& p) { p.floor_gap_x = {2300, 2380}; p.world_root.x = 2340; p.reverse_recovery_root.x = 2476; },
+        {[](auto& p) {
+             p.floor_gap_x = {2300, 2380};
+             p.world_root.x = 2340;
+             p.reverse_recovery_root.x = 2476;
+         },
          {"Phase09 floor gap must be exactly 64 or 72 px"}},
-        {[](auto& p) { p.world_root.x = 2333; }, {"pit visual root x must equal the causal floor-gap midpoint"}},
+        {[](auto& p) { p.world_root.x = 2333; },
+         {"pit visual root x must equal the causal floor-gap midpoint"}},
         {[](auto& p) { p.world_root.y = 703; }, {"pit visual root y must equal the ground root line"}},
-        {[](auto& p) { p.reverse_recovery_root.y = 700; }, {"recovery roots must use the authored ground root line"}},
+        {[](auto& p) { p.reverse_recovery_root.y = 700; },
+         {"recovery roots must use the authored ground root line"}},
         {[](auto& p) { p.forward_recovery_root.x = 2500; },
          {"recovery roots must remain on opposite safe sides",
           "each recovery root must be at least 96 px from its gap edge"}},
         {[](auto& p) { p.forward_recovery_root.x = 2205; },
          {"each recovery root must be at least 96 px from its gap edge"}},
         {[](auto& p) { p.fall_minimum_root_y = 760; }, {"fall_minimum_root_y must remain 752"}},
-        {[](auto& p) { p.score_delta = 10; }, {"accepted pit fall must deal one health damage and zero score"}},
+        {[](auto& p) { p.score_delta = 10; },
+         {"accepted pit fall must deal one health damage and zero score"}},
         {[](auto& p) { p.recovery_max_seconds = 0.6500001; }, {"recovery_max_seconds must remain 0.65"}},
         {[](auto& p) { p.recovery_invulnerability_seconds = 1.5; },
          {"recovery invulnerability must remain 1.0 seconds"}},
-        {[](auto& p) { p.outside_active_combat = false; }, {"Phase09 pits must remain outside active combat"}},
+        {[](auto& p) { p.outside_active_combat = false; },
+         {"Phase09 pits must remain outside active combat"}},
         {[](auto& p) { p.asset_id.clear(); }, {"asset_id is required"}},
         {[](auto& p) { p.visual_status = "approved"; },
          {"pit visual status must preserve the reviewed Art package limitation"}},
@@ -207,11 +247,35 @@ TEST(PitHazardValidation, EachRuleAddsItsSentence) {
               "PitHazardDefinition 'mire_washout_01' failed:\n- fall_minimum_root_y must remain 752");
 }
 
+// Loaded whole numbers may sit at the int limits; the edge sums must not wrap into a pass or a failure.
+TEST(FloorGapPits, ValuesAtTheIntLimitsAreJudgedWithoutWrapping) {
+    constexpr int BIG = std::numeric_limits<int>::max();
+    constexpr int SMALL = std::numeric_limits<int>::min();
+    TraversalObstacleDefinition far = valid_obstacle();
+    far.collision_center.x = BIG;
+    EXPECT_EQ(far.get_validation_errors(MIN_X, MAX_X, GROUND),
+              ValidationErrors{"collision must remain inside stage root bounds"});
+
+    PitHazardDefinition p = valid_pit();
+    p.world_root.x = int(2332 - 2147483648LL);  // twice this, wrapped to 32 bits, is the true sum
+    EXPECT_EQ(p.get_validation_errors(MIN_X, MAX_X, GROUND),
+              ValidationErrors{"pit visual root x must equal the causal floor-gap midpoint"});
+    p = valid_pit();
+    p.forward_recovery_root.x = SMALL;  // far left of the gap: a long way from its edge, not a short one
+    EXPECT_TRUE(p.get_validation_errors(MIN_X, MAX_X, GROUND).empty());
+    p.floor_gap_x = {SMALL, BIG};
+    EXPECT_EQ(p.gap_width(), BIG);
+}
+
 TEST(DirectionalPitValidation, PinsEachReviewedGroup) {
     const std::function<void(DirectionalPitDefinition&)> spoils[] = {
         [](auto& p) { p.hazard_id = "causeway"; },
-        [](auto& p) { p.floor_gap_x = {1040, 1130}; },
-        [](auto& p) { p.reverse_recovery_root = {1300, 704}; },
+        [](auto& p) {
+            p.floor_gap_x = {1040, 1130};
+        },
+        [](auto& p) {
+            p.reverse_recovery_root = {1300, 704};
+        },
         [](auto& p) { p.right_anchor_minimum_x = 1120; },
         [](auto& p) { p.recovery_delay_seconds = 0.5; },
         [](auto& p) { p.asset_id.clear(); },
