@@ -68,13 +68,15 @@ void EnemyDefinition::validate() const {
     }
     // Values a loaded file could carry that the actor and the strip builder must never use.
     require_rule(health > 0, strf("EnemyDefinition '%s' health must be positive", id));
-    require_rule(std::isfinite(move_speed) && move_speed >= 0.0,
-                 strf("EnemyDefinition '%s' move_speed cannot be negative", id));
+    require_rule(std::isfinite(move_speed) && move_speed > 0.0,
+                 strf("EnemyDefinition '%s' move_speed must be positive", id));
     for (size_t i = 0; i < animation_names.size(); ++i) {
-        require_rule(animation_frames[i] > 0, strf("EnemyDefinition '%s' animation '%s' frame count must be positive",
-                                                   id, animation_names[i].c_str()));
-        require_rule(std::isfinite(animation_fps[i]) && animation_fps[i] > 0.0f,
-                     strf("EnemyDefinition '%s' animation '%s' FPS must be positive", id, animation_names[i].c_str()));
+        require_rule(animation_frames[i] > 0,
+                     strf("EnemyDefinition '%s' animation '%s' frame count must be positive", id,
+                          animation_names[i].c_str()));
+        require_rule(
+            std::isfinite(animation_fps[i]) && animation_fps[i] > 0.0f,
+            strf("EnemyDefinition '%s' animation '%s' FPS must be positive", id, animation_names[i].c_str()));
     }
 }
 

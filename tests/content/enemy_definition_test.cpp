@@ -13,8 +13,8 @@ namespace {
 using test::make_enemy;
 using test::violation_of;
 
-void make_queued(EnemyDefinition& e, double min = 59.0, double max = 96.0, double age = 0.2, double commit = 72.0,
-                 double vertical = 2.0, double cooldown = 2.2) {
+void make_queued(EnemyDefinition& e, double min = 59.0, double max = 96.0, double age = 0.2,
+                 double commit = 72.0, double vertical = 2.0, double cooldown = 2.2) {
     e.uses_attack_queue = true;
     e.attack_queue_min_root_distance = min;
     e.attack_queue_max_root_distance = max;
@@ -41,7 +41,8 @@ TEST(EnemyDefinitionValidation, EachRuleFailsWithItsSentence) {
         {"frames", [](auto& e) { e.animation_frames.pop_back(); }, "animation frame metadata mismatch"},
         {"fps", [](auto& e) { e.animation_fps.push_back(1.0f); }, "animation FPS metadata mismatch"},
         {"loops", [](auto& e) { e.animation_loops.clear(); }, "animation loop metadata mismatch"},
-        {"attack", [](auto& e) { e.attack_definition = nullptr; }, "authoritative attack_definition required"},
+        {"attack", [](auto& e) { e.attack_definition = nullptr; },
+         "authoritative attack_definition required"},
         {"attack_rules",
          [](auto& e) {
              auto a = test::make_attack("grunt_swipe");
@@ -86,12 +87,20 @@ TEST(EnemyDefinitionValidation, EachRuleFailsWithItsSentence) {
          },
          "leech_hound attack_cooldown_seconds must remain 2.2"},
         {"regions", [](auto& e) { e.hurt_regions.clear(); }, "anatomical hurt_regions required"},
-        {"alpha", [](auto& e) { e.visible_alpha_extents = {251, 0}; },
+        {"alpha",
+         [](auto& e) {
+             e.visible_alpha_extents = {251, 0};
+         },
          "visible-alpha root extents must be positive composition metadata"},
-        {"region_null", [](auto& e) { e.hurt_regions.push_back(nullptr); }, "hurt_regions cannot contain null"},
-        {"region_rules", [](auto& e) { e.hurt_regions = {test::make_region("")}; }, "HurtRegion region_id required"},
+        {"region_null", [](auto& e) { e.hurt_regions.push_back(nullptr); },
+         "hurt_regions cannot contain null"},
+        {"region_rules", [](auto& e) { e.hurt_regions = {test::make_region("")}; },
+         "HurtRegion region_id required"},
         {"health", [](auto& e) { e.health = 0; }, "EnemyDefinition 'mire_grunt' health must be positive"},
-        {"speed", [](auto& e) { e.move_speed = -10.0; }, "EnemyDefinition 'mire_grunt' move_speed cannot be negative"},
+        {"speed", [](auto& e) { e.move_speed = -10.0; },
+         "EnemyDefinition 'mire_grunt' move_speed must be positive"},
+        {"still", [](auto& e) { e.move_speed = 0.0; },
+         "EnemyDefinition 'mire_grunt' move_speed must be positive"},
         {"frame_count", [](auto& e) { e.animation_frames[1] = 0; },
          "EnemyDefinition 'mire_grunt' animation 'walk' frame count must be positive"},
         {"frame_rate", [](auto& e) { e.animation_fps[3] = -2.0f; },
@@ -148,10 +157,15 @@ TEST(ContactDamageProfileRules, EachRuleFailsWithItsSentence) {
         {[](auto& p) { p.knockback_x = -1.0; }, "ContactDamageProfile knockback cannot be negative"},
         {[](auto& p) { p.contact_slop_px = 4.5; }, "ContactDamageProfile contact slop must stay narrow"},
         {[](auto& p) { p.contact_slop_px = -0.5; }, "ContactDamageProfile contact slop must stay narrow"},
-        {[](auto& p) { p.contact_slop_px = 4.0; p.rearm_clearance_px = 4.0; },
+        {[](auto& p) {
+             p.contact_slop_px = 4.0;
+             p.rearm_clearance_px = 4.0;
+         },
          "ContactDamageProfile rearm clearance must exceed contact slop"},
-        {[](auto& p) { p.source_cooldown_seconds = 0.09; }, "ContactDamageProfile requires a bounded source cooldown"},
-        {[](auto& p) { p.hit_stop_seconds = 0.09; }, "ContactDamageProfile hit stop must stay within 0 to 0.08 seconds"},
+        {[](auto& p) { p.source_cooldown_seconds = 0.09; },
+         "ContactDamageProfile requires a bounded source cooldown"},
+        {[](auto& p) { p.hit_stop_seconds = 0.09; },
+         "ContactDamageProfile hit stop must stay within 0 to 0.08 seconds"},
     };
     EXPECT_EQ(violation_of([] { make_contact()->validate(); }), "");
     for (const Case& c : cases) {
@@ -181,34 +195,42 @@ EnemyArchetype make_archetype() {
     a.definition = make_enemy();
     a.asset_manifest_id = "mire_grunt_art";
     a.stats = Dict{{"health", 3}, {"score_on_defeat", 150}};
-    a.movement = Dict{{"move_speed_px_per_second", 70}, {"preferred_range_px", 58}, {"movement_animation", "walk"}};
+    a.movement =
+        Dict{{"move_speed_px_per_second", 70}, {"preferred_range_px", 58}, {"movement_animation", "walk"}};
     a.attacks = {Dict{{"attack_id", "grunt_swipe"}}};
     a.body_references = Dict{{"body", "x"}, {"hurtbox", "y"}};
-    a.animations = {Dict{{"name", "idle"}, {"runtime_texture", "t"}, {"frames", 4}, {"fps", 6}, {"loop", true},
-                         {"cell", List{384, 192}}, {"pivot", List{128, 176}}}};
-    a.provenance = Dict{{"source_status", "generated"}, {"rights_status", "owned"}, {"shipping_status", "ok"}};
+    a.animations = {Dict{{"name", "idle"},
+                         {"runtime_texture", "t"},
+                         {"frames", 4},
+                         {"fps", 6},
+                         {"loop", true},
+                         {"cell", List{384, 192}},
+                         {"pivot", List{128, 176}}}};
+    a.provenance =
+        Dict{{"source_status", "generated"}, {"rights_status", "owned"}, {"shipping_status", "ok"}};
     return a;
 }
 
 TEST(EnemyArchetypeValidation, EmptyArchetypeReportsEveryMissingPiece) {
     EnemyArchetype a;
     a.schema_version = 0;
-    EXPECT_EQ(a.get_validation_errors(),
-              (ValidationErrors{"schema_version must be 1", "enemy_id is required", "definition is required",
-                                "asset_manifest_id is required", "role is required", "stats missing 'health'",
-                                "stats missing 'score_on_defeat'", "movement missing 'move_speed_px_per_second'",
-                                "movement missing 'preferred_range_px'", "movement missing 'movement_animation'",
-                                "attacks must not be empty", "body_references missing 'body'",
-                                "body_references missing 'hurtbox'", "animations must not be empty",
-                                "provenance missing 'source_status'", "provenance missing 'rights_status'",
-                                "provenance missing 'shipping_status'"}));
+    EXPECT_EQ(
+        a.get_validation_errors(),
+        (ValidationErrors{"schema_version must be 1", "enemy_id is required", "definition is required",
+                          "asset_manifest_id is required", "role is required", "stats missing 'health'",
+                          "stats missing 'score_on_defeat'", "movement missing 'move_speed_px_per_second'",
+                          "movement missing 'preferred_range_px'", "movement missing 'movement_animation'",
+                          "attacks must not be empty", "body_references missing 'body'",
+                          "body_references missing 'hurtbox'", "animations must not be empty",
+                          "provenance missing 'source_status'", "provenance missing 'rights_status'",
+                          "provenance missing 'shipping_status'"}));
     EXPECT_TRUE(make_archetype().get_validation_errors().empty());
 }
 
 TEST(EnemyArchetypeValidation, EntryRules) {
     EnemyArchetype a = make_archetype();
     a.definition = make_enemy("leech_hound");
-    a.attacks = {Dict{{"attack_id", "bite"}}, Dict{{"name", "x"}}, Dict{{"attack_id", "bite"}},
+    a.attacks = {Dict{{"attack_id", "bite"}}, Dict{{"name", "x"}},    Dict{{"attack_id", "bite"}},
                  Dict{{"attack_id", "bite"}}, Dict{{"attack_id", 7}}, Dict{{"attack_id", "7"}}};
     Dict no_cell = a.animations[0];
     no_cell.erase("cell");
@@ -216,12 +238,13 @@ TEST(EnemyArchetypeValidation, EntryRules) {
     Dict nameless = a.animations[0];
     nameless.erase("name");
     a.animations = {a.animations[0], no_cell, nameless, nameless};
-    EXPECT_EQ(a.get_validation_errors(),
-              (ValidationErrors{"definition enemy_id 'leech_hound' does not match archetype 'mire_grunt'",
-                                "attack missing 'attack_id'", "duplicate attack id 'bite'", "duplicate attack id 'bite'",
-                                "duplicate attack id '7'", "animation missing 'cell'", "animation missing 'pivot'",
-                                "duplicate animation name 'idle'", "animation missing 'name'",
-                                "animation missing 'name'"}));
+    EXPECT_EQ(
+        a.get_validation_errors(),
+        (ValidationErrors{"definition enemy_id 'leech_hound' does not match archetype 'mire_grunt'",
+                          "attack missing 'attack_id'", "duplicate attack id 'bite'",
+                          "duplicate attack id 'bite'", "duplicate attack id '7'", "animation missing 'cell'",
+                          "animation missing 'pivot'", "duplicate animation name 'idle'",
+                          "animation missing 'name'", "animation missing 'name'"}));
 }
 
 TEST(EnemyArchetypeValidation, ValidateJoinsThenChecksTheDefinition) {
