@@ -305,7 +305,6 @@ private:
     // fields of combat
     bool _attack_started_airborne = false;
     bool _jab_active_announced = false;
-    bool _attack_held_at_end = false;  // the attack state outlived its attack (an ending was refused)
     double _hit_stop_remaining = 0.0;
     double _damage_flash_remaining = 0.0;
     double _knockback_speed_px = 0.0;
