@@ -1,8 +1,8 @@
 // The hero's contextual attacks, their timelines and announcements, and its damage intake.
 // The fixture's jab runs 0.36 s with its window at 0.08 … 0.18 s: entered at tick 0, it is active on
 // ticks 5 … 10 and ends on tick 22.
-#include "actors/player/hero_fixture.h"
 #include <cmath>
+#include "actors/player/hero_fixture.h"
 
 #include "engine/core/log.h"
 
@@ -211,6 +211,73 @@ TEST(PlayerAttack, MissingAttackAnimationDropsToIdleKeepingTheCycleId) {
     EXPECT_TRUE(w.state_notices.empty());
 }
 
+// A frame that cannot be shown mid-attack drops the attack: a ground attack straight to idle (no
+// transition rules, no notice), an airborne jab back to its flight with the velocity it had.
+TEST(PlayerAttack, FrameThatCannotBeShownMidAttackAbortsIt) {
+    struct Case {
+        const char* name;
+        bool airborne;
+        bool animation_gone;  // else the authored frame lies outside the strip
+        const char* sentence;
+        const char* state;
+    } cases[] = {
+        {"ground jab, animation gone", false, true,
+         "PlayerController: active attack animation disappeared for attack player_jab", P::STATE_IDLE},
+        {"ground jab, authored frame outside the strip", false, false,
+         "PlayerController: invalid authored animation frame for attack player_jab", P::STATE_IDLE},
+        {"airborne jab, animation gone", true, true,
+         "PlayerController: active attack animation disappeared for attack player_jab", P::STATE_JUMP},
+        {"airborne jab, authored frame outside the strip", true, false,
+         "PlayerController: invalid authored animation frame for attack player_jab", P::STATE_JUMP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeroWorld w(HeroWorldOptions{false, {}, false});
+        auto combat = hero_combat();
+        auto jab = hero_attack("player_jab", "jab", 0.36, 0.08, 0.18, 8.0, 0.18);
+        auto catalog = std::make_shared<MoveCatalog>(*combat->move_catalog);
+        catalog->moves[0] = jab;
+        combat->move_catalog = catalog;
+        w.hero->configure_combat(combat);
+        if (c.airborne) {
+            w.tap("jump");
+            w.step();
+        }
+        w.tap("attack");
+        w.step();
+        ASSERT_EQ(w.hero->state, P::STATE_JAB);
+        ASSERT_EQ(w.hero->is_airborne_jab(), c.airborne);
+        if (c.animation_gone) {
+            auto frames = hero_frames();
+            frames->remove_animation("jab");
+            w.hero->sprite->set_animation_set(frames);
+        } else {
+            // From 0.05 s on the attack asks for frame 9 of its 6.
+            jab->authored_animation_frame_count = 6;
+            jab->animation_frame_curve = {{0.0f, 0.0f}, {0.05f, 9.0f}};
+        }
+        const float vy = w.hero->velocity.y;
+        w.state_notices.clear();
+        LogCapture log;
+        w.run(3);
+        EXPECT_TRUE(log.has_error(c.sentence));
+        EXPECT_EQ(w.hero->state, c.state);
+        EXPECT_EQ(w.hero->current_attack, nullptr);
+        EXPECT_EQ(w.hero->attack_elapsed, 0.0);
+        EXPECT_EQ(w.hero->attack_cycle_id, 1);
+        if (c.airborne) {
+            EXPECT_EQ(w.state_notices.front(), "jump");
+            EXPECT_EQ(w.jumps, 1);  // no new take-off
+            EXPECT_GT(w.hero->velocity.y, vy);
+            EXPECT_LT(w.hero->velocity.y, 0.0f);
+        } else {
+            EXPECT_TRUE(w.state_notices.empty());
+            EXPECT_EQ(w.hero->sprite->animation(), "idle");
+            EXPECT_EQ(w.hero->velocity.x, 0.0f);
+        }
+    }
+}
+
 TEST(PlayerHitStop, FreezesTheTickAndBuffersPresses) {
     HeroWorld w;
     w.tap("attack");
@@ -409,10 +476,12 @@ TEST(PlayerCombatConfiguration, IncompleteDataBreaksTheContractInOrder) {
         const char* sentence;
         std::function<void(CombatDefinition&)> breakit;
     } cases[] = {
-        {"CombatDefinition requires authoritative MoveCatalog", [](CombatDefinition& c) { c.move_catalog = nullptr; }},
+        {"CombatDefinition requires authoritative MoveCatalog",
+         [](CombatDefinition& c) { c.move_catalog = nullptr; }},
         {"CombatDefinition requires anatomical player hurt regions",
          [](CombatDefinition& c) { c.player_hurt_regions.clear(); }},
-        {"Player hurt regions cannot contain null", [](CombatDefinition& c) { c.player_hurt_regions.push_back(nullptr); }},
+        {"Player hurt regions cannot contain null",
+         [](CombatDefinition& c) { c.player_hurt_regions.push_back(nullptr); }},
         {"CombatDefinition requires anatomical duck hurt regions",
          [](CombatDefinition& c) { c.player_duck_hurt_regions.clear(); }},
         {"Player duck hurt regions cannot contain null",

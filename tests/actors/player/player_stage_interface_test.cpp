@@ -120,13 +120,25 @@ TEST(PlayerScriptedExit, ExitEndsPastItsTargetOrOnePixelPastOnTimeOutThenHolds) 
         EXPECT_EQ(w.hero->state, P::STATE_IDLE);
         EXPECT_EQ(w.hero->velocity, Vector2());
         EXPECT_DOUBLE_EQ(w.hero->invulnerability_remaining, 2.0);
-        EXPECT_EQ(w.hero->get_movement_telemetry().get("correction_reason", Value()).as_text(), "completed_run_hold");
+        EXPECT_EQ(w.hero->get_movement_telemetry().get("correction_reason", Value()).as_text(),
+                  "completed_run_hold");
         w.hero->respawn_at({320.0f, GROUND_Y}, 0.0);
         EXPECT_FALSE(w.hero->is_scripted_exit_holding());
         w.press("move_right");
         w.run(3);
         EXPECT_GT(w.hero->position().x, 320.0f);
     }
+}
+
+TEST(PlayerScriptedExit, PassingTheTargetOnTheTimeOutTickReportsTimedOutWhereItStands) {
+    // The time-out test first holds on tick 70, when the root has walked 71 ticks: 622.93.
+    HeroWorld w;
+    w.hero->begin_scripted_exit(622.0, 1.2);
+    w.run(72);
+    EXPECT_LT(w.xs[69], 622.0f);
+    ASSERT_EQ(w.exit_finished.size(), 1u);
+    EXPECT_EQ(w.exit_finished[0], std::make_pair(70, true));
+    EXPECT_NEAR(w.hero->position().x, 320.0 + 71 * 256.0 / 60.0, 1e-3);
 }
 
 TEST(PlayerObstacles, GroundedHeroStopsAtTheForbiddenSpanAndRecordsTheObstacle) {
@@ -150,7 +162,8 @@ TEST(PlayerObstacles, GroundedHeroStopsAtTheForbiddenSpanAndRecordsTheObstacle) 
             ASSERT_EQ(events.size(), 1u);
             const Dict& e = dict_of(events[0]);
             EXPECT_EQ(e.get("authority", Value()).as_text(), "player_locomotion");
-            EXPECT_EQ(texts(e.get("correction_sources", Value())), std::vector<std::string>{"world_obstacle_sweep"});
+            EXPECT_EQ(texts(e.get("correction_sources", Value())),
+                      std::vector<std::string>{"world_obstacle_sweep"});
             const Vector2 req = e.get("requested_displacement", Value()).as_vector2();
             const Vector2 app = e.get("applied_displacement", Value()).as_vector2();
             EXPECT_LT(app.x, req.x);
@@ -160,7 +173,8 @@ TEST(PlayerObstacles, GroundedHeroStopsAtTheForbiddenSpanAndRecordsTheObstacle) 
     ASSERT_NE(blocked_tick, -1);
     EXPECT_NEAR(w.hero->position().x, 554.0f, 1e-3);
     EXPECT_EQ(w.hero->state, P::STATE_RUN);
-    EXPECT_EQ(w.hero->get_movement_telemetry().get("bounds_source", Value()).as_text(), "world_boundary_bodies");
+    EXPECT_EQ(w.hero->get_movement_telemetry().get("bounds_source", Value()).as_text(),
+              "world_boundary_bodies");
 }
 
 TEST(PlayerObstacles, ProbeReachesFourPixelsBelowTheRoot) {
@@ -270,7 +284,8 @@ TEST(PlayerBounds, RuntimeBoundsStopWalkingRootMotionAndKnockback) {
             for (const Value& ev : tel.get("motion_events", Value()).as_list()) {
                 const Dict& e = dict_of(ev);
                 if (e.get("authority", Value()).as_text() == "damage_contact_knockback")
-                    for (const std::string& s : texts(e.get("correction_sources", Value()))) sources.push_back(s);
+                    for (const std::string& s : texts(e.get("correction_sources", Value())))
+                        sources.push_back(s);
             }
         }
         EXPECT_FLOAT_EQ(w->hero->position().x, 2578.0f);
@@ -285,15 +300,15 @@ TEST(PlayerBounds, ArenaPlanesOfTheStageLoaderStopTheSlide) {
     o.spawn = {2500.0f, GROUND_Y};
     HeroWorld w(o);
     w.loader->set_arena_planes(1880.0, 2600.0);
-    StaticBody2D* plane =
-        w.add_static("ArenaPlaneMax", {0, 0}, {40, 600}, {2620, GROUND_Y - 300}, CollisionLayers::ARENA_PLANE,
-                     "arena_plane");
+    StaticBody2D* plane = w.add_static("ArenaPlaneMax", {0, 0}, {40, 600}, {2620, GROUND_Y - 300},
+                                       CollisionLayers::ARENA_PLANE, "arena_plane");
     ASSERT_NE(plane, nullptr);
     w.press("move_right");
     bool recorded = false;
     for (int t = 0; t < 40; ++t) {
         w.step();
-        recorded |= has_text(w.hero->get_movement_telemetry().get("correction_sources", Value()), "arena_plane_sweep");
+        recorded |= has_text(w.hero->get_movement_telemetry().get("correction_sources", Value()),
+                             "arena_plane_sweep");
     }
     EXPECT_TRUE(recorded);
     EXPECT_FLOAT_EQ(w.hero->position().x, 2578.0f);
@@ -333,7 +348,8 @@ TEST(PlayerTelemetry, WallContactIsClassifiedByItsGroup) {
     bool recorded = false;
     for (int t = 0; t < 40; ++t) {
         w.step();
-        recorded |= has_text(w.hero->get_movement_telemetry().get("correction_sources", Value()), "world_bound_sweep");
+        recorded |= has_text(w.hero->get_movement_telemetry().get("correction_sources", Value()),
+                             "world_bound_sweep");
     }
     EXPECT_TRUE(recorded);
     EXPECT_FLOAT_EQ(w.hero->position().x, 5198.0f);  // the world boundary's inner face minus 22
