@@ -20,7 +20,8 @@ std::shared_ptr<AudioStream> tone(int channels, int rate, int64_t frames, double
     std::vector<int16_t> pcm(size_t(frames) * channels);
     for (int64_t f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c)
-            pcm[size_t(f * channels + c)] = int16_t(8000.0 * std::sin(6.283185307179586 * hz * double(f) / rate + c));
+            pcm[size_t(f * channels + c)] =
+                int16_t(8000.0 * std::sin(6.283185307179586 * hz * double(f) / rate + c));
     return AudioStream::from_pcm16(std::move(pcm), channels, rate);
 }
 

@@ -57,7 +57,8 @@ struct Stage {
         for (int i = 0; i < 40; ++i) box(Rect2(float(i) * 160.0f, GROUND_Y, 136.0f, 8.0f));
         box(Rect2(-16, -1344, 16, 2048));
         box(Rect2(6400, -1344, 16, 2048));
-        std::uniform_real_distribution<float> x(0.0f, 6300.0f), w(16.0f, 120.0f), h(8.0f, 60.0f), y(300.0f, 690.0f);
+        std::uniform_real_distribution<float> x(0.0f, 6300.0f), w(16.0f, 120.0f), h(8.0f, 60.0f),
+            y(300.0f, 690.0f);
         for (int i = 0; i < 158; ++i) {
             const float hh = h(rng);
             box(Rect2(x(rng), i % 2 ? GROUND_Y - hh : y(rng), w(rng), hh));

@@ -52,12 +52,26 @@ public:
         const Color col(0.9f, 0.5f + 0.02f * float(_k % 20), 0.2f, 0.8f);
         switch (_k % 4) {
             case 0:
-                c.draw_polygon({{-16, -11}, {-9, -14}, {-3, -11}, {3, -14}, {9, -10}, {16, -12}, {10, 4}, {3, 17},
-                                {1, 20}, {-1, 20}, {-3, 17}, {-10, 4}},
+                c.draw_polygon({{-16, -11},
+                                {-9, -14},
+                                {-3, -11},
+                                {3, -14},
+                                {9, -10},
+                                {16, -12},
+                                {10, 4},
+                                {3, 17},
+                                {1, 20},
+                                {-1, 20},
+                                {-3, 17},
+                                {-10, 4}},
                                col);
                 break;
-            case 1: c.draw_rect(Rect2(-10, -10, 20, 20), col, false, 2); break;
-            case 2: c.draw_circle_outline({0, 0}, 12, 32, col, 2); break;
+            case 1:
+                c.draw_rect(Rect2(-10, -10, 20, 20), col, false, 2);
+                break;
+            case 2:
+                c.draw_circle_outline({0, 0}, 12, 32, col, 2);
+                break;
             default:
                 c.draw_line({-20, 0}, {20, 5}, col, 1);
                 c.draw_line({-20, 8}, {20, 13}, col, 3);

@@ -33,7 +33,8 @@ void register_bench_types() {
 }
 
 std::string attack_json(int shapes) {
-    std::string s = R"({"type": "BenchAttack", "attack_id": "jab", "total_seconds": 0.5, "tuning": {"a": 1, "b": [1, 2]}, "shapes": [)";
+    std::string s =
+        R"({"type": "BenchAttack", "attack_id": "jab", "total_seconds": 0.5, "tuning": {"a": 1, "b": [1, 2]}, "shapes": [)";
     for (int i = 0; i < shapes; ++i) {
         if (i) s += ", ";
         s += R"({"shape_id": "s", "rect": [0, -8, 16, 8]})";
@@ -52,7 +53,8 @@ BENCHMARK(BM_ParseRecordText)->Arg(4)->Arg(256);
 void BM_PrintRecordFile(benchmark::State& state) {
     kel::Dict records;
     for (int i = 0; i < state.range(0); ++i)
-        records.set("course_" + std::to_string(i), kel::Dict{{"best_points", i}, {"best_time", 12.5}, {"best_tokens", 3}});
+        records.set("course_" + std::to_string(i),
+                    kel::Dict{{"best_points", i}, {"best_time", 12.5}, {"best_tokens", 3}});
     const kel::Value file(kel::Dict{{"records", records}, {"schema_version", 1}});
     for (auto _ : state) benchmark::DoNotOptimize(kel::print_record_json(file));
 }
@@ -62,7 +64,8 @@ void BM_InstantiateScene(benchmark::State& state) {
     std::string text = R"({"type": "Node2D", "name": "Root", "children": [)";
     for (int i = 0; i < state.range(0); ++i) {
         if (i) text += ", ";
-        text += R"({"type": "Node2D", "name": "N)" + std::to_string(i) + R"(", "props": {"position": [1, 2]}, "groups": ["g"]})";
+        text += R"({"type": "Node2D", "name": "N)" + std::to_string(i) +
+                R"(", "props": {"position": [1, 2]}, "groups": ["g"]})";
     }
     text += "]}";
     auto scene = kel::SceneFile::parse_text(text, "bench.scene.json").scene;

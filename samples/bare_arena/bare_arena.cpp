@@ -73,16 +73,19 @@ void BareArena::_build_world() {
         if (group) b->join_group(group);
         add_owned(std::move(b));
     };
-    add_body("Ground", Rect2(min_x - WALL_THICKNESS_PX, ground_y, max_x - min_x + 2 * WALL_THICKNESS_PX, GROUND_THICKNESS_PX),
+    add_body("Ground",
+             Rect2(min_x - WALL_THICKNESS_PX, ground_y, max_x - min_x + 2 * WALL_THICKNESS_PX,
+                   GROUND_THICKNESS_PX),
              nullptr);
-    add_body("WorldBoundaryMin", Rect2(min_x - WALL_THICKNESS_PX, ground_y - WALL_HEIGHT_PX, WALL_THICKNESS_PX, WALL_HEIGHT_PX),
+    add_body("WorldBoundaryMin",
+             Rect2(min_x - WALL_THICKNESS_PX, ground_y - WALL_HEIGHT_PX, WALL_THICKNESS_PX, WALL_HEIGHT_PX),
              "world_boundary");
     add_body("WorldBoundaryMax", Rect2(max_x, ground_y - WALL_HEIGHT_PX, WALL_THICKNESS_PX, WALL_HEIGHT_PX),
              "world_boundary");
     _stage_root = add<Node2D>("StageRoot");
     _camera = add<Camera2D>("Camera");
-    _camera->set_limits(float(definition->camera_textures_min_x), -1000.0f, float(definition->camera_textures_max_x),
-                        ground_y + 40.0f);
+    _camera->set_limits(float(definition->camera_textures_min_x), -1000.0f,
+                        float(definition->camera_textures_max_x), ground_y + 40.0f);
     _camera->make_current();
     request_redraw();
 }
@@ -126,8 +129,9 @@ void BareArena::on_draw(Canvas& canvas) {
     canvas.draw_rect(Rect2(left, ground_y - 1000.0f, right - left, 1000.0f), SKY_COLOR);
     canvas.draw_rect(Rect2(left, ground_y, right - left, 200.0f), GROUND_COLOR);
     canvas.draw_rect(Rect2(left, ground_y, right - left, 3.0f), GROUND_EDGE_COLOR);
-    canvas.draw_rect(Rect2(min_x - WALL_THICKNESS_PX, ground_y - WALL_HEIGHT_PX, WALL_THICKNESS_PX, WALL_HEIGHT_PX),
-                     WALL_COLOR);
+    canvas.draw_rect(
+        Rect2(min_x - WALL_THICKNESS_PX, ground_y - WALL_HEIGHT_PX, WALL_THICKNESS_PX, WALL_HEIGHT_PX),
+        WALL_COLOR);
     canvas.draw_rect(Rect2(max_x, ground_y - WALL_HEIGHT_PX, WALL_THICKNESS_PX, WALL_HEIGHT_PX), WALL_COLOR);
 }
 

@@ -2,9 +2,6 @@
 
 #include <memory>
 
-#include "engine/core/log.h"
-#include "engine/core/scene_tree.h"
-#include "engine/core/strf.h"
 #include "actors/actor_types.h"
 #include "bare_arena/bare_arena.h"
 #include "content/content_types.h"
@@ -12,6 +9,9 @@
 #include "core/dev_settings.h"
 #include "core/stage_bus.h"
 #include "engine/app/engine_types.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/strf.h"
 #include "engine/io/project_settings.h"
 #include "engine/os/os.h"
 #include "engine/resource/scene_file.h"

@@ -57,7 +57,8 @@ int AttackDefinition::animation_frame_at(double elapsed, int frame_count) const 
     if (!contract_check(frame_count > 0, "Attack animation requires at least one frame")) return -1;
     if (animation_frame_curve.empty()) {
         const std::optional<int64_t> step = checked_trunc_to_int64(std::floor(elapsed * animation_fps));
-        if (!contract_check(step.has_value(), "Attack animation frame rate must give a finite frame")) return -1;
+        if (!contract_check(step.has_value(), "Attack animation frame rate must give a finite frame"))
+            return -1;
         return int(posmod(int64_t(animation_start_frame) + *step, frame_count));
     }
     if (!assert_animation_frame_count(frame_count)) return -1;
@@ -99,18 +100,19 @@ void AttackDefinition::validate() const {
     require_rule(startup_end_seconds >= 0.0 && active_end_seconds >= startup_end_seconds &&
                      active_end_seconds <= total_seconds,
                  strf("AttackDefinition '%s' startup and active ends must be ordered inside the attack", id));
-    require_rule(follow_through_end_seconds >= active_end_seconds && follow_through_end_seconds <= total_seconds,
-                 strf("AttackDefinition '%s' follow-through end must lie between the active end and the total",
-                      id));
-    require_rule(facing_lock_until_seconds >= active_end_seconds && facing_lock_until_seconds <= total_seconds,
-                 strf("AttackDefinition '%s' facing lock must end between the active end and the total", id));
+    require_rule(
+        follow_through_end_seconds >= active_end_seconds && follow_through_end_seconds <= total_seconds,
+        strf("AttackDefinition '%s' follow-through end must lie between the active end and the total", id));
+    require_rule(
+        facing_lock_until_seconds >= active_end_seconds && facing_lock_until_seconds <= total_seconds,
+        strf("AttackDefinition '%s' facing lock must end between the active end and the total", id));
     if (input_kind != INPUT_KIND_ENEMY) {
         require_rule(buffer_open_seconds >= active_end_seconds && buffer_open_seconds <= total_seconds,
                      strf("AttackDefinition '%s' buffer must open between the active end and the total", id));
     }
-    require_rule(interrupt_priority > 0 && hit_stop_seconds >= 0.0,
-                 strf("AttackDefinition '%s' needs a positive interrupt_priority and a non-negative hit stop",
-                      id));
+    require_rule(
+        interrupt_priority > 0 && hit_stop_seconds >= 0.0,
+        strf("AttackDefinition '%s' needs a positive interrupt_priority and a non-negative hit stop", id));
     require_rule(!animation_names.empty(), strf("AttackDefinition '%s' requires animation_names", id));
     if (!animation_frame_curve.empty()) {
         require_rule(authored_animation_frame_count > 0,
@@ -118,12 +120,14 @@ void AttackDefinition::validate() const {
     }
     for (size_t i = 0; i < animation_frame_curve.size(); ++i) {
         const Vector2& p = animation_frame_curve[i];
-        const bool after_previous = i == 0 || double(p.x) > double(animation_frame_curve[i - 1].x) + CURVE_TIME_STEP;
-        require_rule(p.x >= 0.0f && after_previous && p.x <= total_seconds + CURVE_END_SLACK,
-                     strf("AttackDefinition '%s' animation_frame_curve times must increase inside the attack", id));
-        require_rule(p.y >= 0.0f && p.y < float(authored_animation_frame_count) &&
-                         approx_equal(p.y, std::floor(p.y)),
-                     "Animation frame indices must be integers inside authored_animation_frame_count");
+        const bool after_previous =
+            i == 0 || double(p.x) > double(animation_frame_curve[i - 1].x) + CURVE_TIME_STEP;
+        require_rule(
+            p.x >= 0.0f && after_previous && p.x <= total_seconds + CURVE_END_SLACK,
+            strf("AttackDefinition '%s' animation_frame_curve times must increase inside the attack", id));
+        require_rule(
+            p.y >= 0.0f && p.y < float(authored_animation_frame_count) && approx_equal(p.y, std::floor(p.y)),
+            "Animation frame indices must be integers inside authored_animation_frame_count");
     }
     require_rule(!root_motion_curve.empty(), strf("AttackDefinition '%s' requires a root_motion_curve", id));
     _validate_root_curve_times();
@@ -136,9 +140,10 @@ void AttackDefinition::validate() const {
     for (const auto& window : active_windows) {
         require_rule(window != nullptr, strf("AttackDefinition '%s' active_windows cannot contain null", id));
         window->validate(total_seconds);
-        require_rule(window->start_seconds >= startup_end_seconds && window->end_seconds <= active_end_seconds,
-                     strf("AttackDefinition '%s' window '%s' must lie inside the active phase", id,
-                          window->window_id.c_str()));
+        require_rule(
+            window->start_seconds >= startup_end_seconds && window->end_seconds <= active_end_seconds,
+            strf("AttackDefinition '%s' window '%s' must lie inside the active phase", id,
+                 window->window_id.c_str()));
     }
     // Values a loaded file could carry that the frame selection must never use.
     require_rule(std::isfinite(animation_fps) && animation_fps > 0.0,

@@ -34,11 +34,11 @@ public:
     double active_end_seconds = 0.0;
     double follow_through_end_seconds = 0.0;  // no follow-through unless after active_end_seconds
     std::vector<std::string> animation_names;
-    double animation_fps = 10.0;                // frame rate when there is no frame curve
-    int animation_start_frame = 0;              // first frame when there is no frame curve
-    std::vector<Vector2> animation_frame_curve; // (time, frame index): from each time on, that frame
+    double animation_fps = 10.0;                 // frame rate when there is no frame curve
+    int animation_start_frame = 0;               // first frame when there is no frame curve
+    std::vector<Vector2> animation_frame_curve;  // (time, frame index): from each time on, that frame
     int authored_animation_frame_count = 0;
-    std::vector<Vector2> root_motion_curve;     // (time, forward distance from the attack's start)
+    std::vector<Vector2> root_motion_curve;  // (time, forward distance from the attack's start)
     double forward_displacement = 0.0;
     double facing_lock_until_seconds = 0.0;
     std::string reversal_policy = "reject";

@@ -54,7 +54,8 @@ std::optional<ContactResult> AttackShape::swept_contact(const Rect2& previous_re
                                    std::abs(current_rect.size.y - previous_rect.size.y)});
     // A non-finite travel (broken geometry) sweeps the longest path rather than casting NaN.
     int steps = MAX_SWEEP_STEPS;
-    if (std::isfinite(travel)) steps = int(std::clamp(std::ceil(double(travel)), 1.0, double(MAX_SWEEP_STEPS)));
+    if (std::isfinite(travel))
+        steps = int(std::clamp(std::ceil(double(travel)), 1.0, double(MAX_SWEEP_STEPS)));
     for (int step = 1; step <= steps; ++step) {
         const float weight = float(step) / float(steps);
         const Rect2 sampled = Rect2::interpolate(previous_rect, current_rect, weight);
@@ -75,7 +76,9 @@ void AttackShape::validate() const {
     require_rule(!center_samples.empty() && !half_extents_samples.empty(),
                  "AttackShape center and half extents samples required");
     // A loaded sample that was not [time, a, b] numbers carries NaN and must never be sampled.
-    auto finite = [](const AttackShapeSample& s) { return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z); };
+    auto finite = [](const AttackShapeSample& s) {
+        return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z);
+    };
     require_rule(std::all_of(center_samples.begin(), center_samples.end(), finite) &&
                      std::all_of(half_extents_samples.begin(), half_extents_samples.end(), finite),
                  "AttackShape samples must be three finite numbers");

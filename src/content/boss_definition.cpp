@@ -19,17 +19,20 @@ ValidationErrors BossDefinition::get_validation_errors() const {
     group(root != Vector2i(5660, 704) || arena_planes_x != Vector2i(5000, 6080) ||
               checkpoint_root != Vector2i(5040, 704),
           "Bogroot arena roots drifted");
-    group(max_damage_per_exposure != 2 || off(phase1_exposure_seconds, 1.8) || off(phase2_exposure_seconds, 1.55),
+    group(max_damage_per_exposure != 2 || off(phase1_exposure_seconds, 1.8) ||
+              off(phase2_exposure_seconds, 1.55),
           "Bogroot exposure contract drifted");
     group(damage_per_player_hit != 1 || score_on_defeat != 1000 || encounter_clear_bonus != 500 ||
               stage_completion_bonus != 200,
           "Bogroot damage or score authority drifted");
-    group(off(defeat_presentation_seconds, 1.8) || off(intro_lock_seconds, 1.2), "Bogroot presentation timing drifted");
+    group(off(defeat_presentation_seconds, 1.8) || off(intro_lock_seconds, 1.2),
+          "Bogroot presentation timing drifted");
     group(off(lumber_speed_px_per_second, 60.0) || preferred_separation_px != Vector2i(260, 420) ||
               attack_arm_separation_max_px != 520 || boss_root_range_x != Vector2i(5140, 5940),
           "Bogroot locomotion contract drifted");
-    group(off(cycle_read_seconds, 0.75) || off(root_slam_seconds, 0.18) || off(phase1_root_tell_seconds, 0.8) ||
-              off(phase2_root_tell_seconds, 0.65) || off(phase2_mire_tell_seconds, 0.85),
+    group(off(cycle_read_seconds, 0.75) || off(root_slam_seconds, 0.18) ||
+              off(phase1_root_tell_seconds, 0.8) || off(phase2_root_tell_seconds, 0.65) ||
+              off(phase2_mire_tell_seconds, 0.85),
           "Bogroot attack timing contract drifted");
     group(off(root_wave_speed_px_per_second, 320.0) || root_wave_launch_offset_px != 84 ||
               root_wave_half_extents != Vector2i(28, 14) || mire_target_clamp_x != Vector2i(5064, 6016) ||

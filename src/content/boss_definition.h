@@ -17,9 +17,9 @@ namespace kel {
 class BossDefinition : public Resource {
 public:
     // The animations the boss's art must supply, in the order they are checked.
-    static constexpr const char* REVIEWED_ANIMATION_NAMES[] = {"idle",      "lumber",    "root_tell",    "root_slam",
-                                                               "mire_tell", "mire_drop", "core_exposed", "hurt",
-                                                               "phase_shift", "defeat"};
+    static constexpr const char* REVIEWED_ANIMATION_NAMES[] = {
+        "idle",      "lumber",       "root_tell", "root_slam",   "mire_tell",
+        "mire_drop", "core_exposed", "hurt",      "phase_shift", "defeat"};
 
     int schema_version = 1;
     std::string boss_id = "bogroot_matriarch";
@@ -52,21 +52,21 @@ public:
     double phase2_recovery_seconds = 0.35;           // free
     double phase_shift_seconds = 1.2;                // free
     double phase2_mire_tell_seconds = 0.85;
-    double phase2_mire_active_seconds = 0.3;         // free
-    double phase2_mire_recovery_seconds = 0.45;      // free
-    double exposed_hit_react_seconds = 0.1;          // free
+    double phase2_mire_active_seconds = 0.3;     // free
+    double phase2_mire_recovery_seconds = 0.45;  // free
+    double exposed_hit_react_seconds = 0.1;      // free
     double root_wave_speed_px_per_second = 320.0;
-    double root_wave_max_lifetime_seconds = 1.8;     // free
+    double root_wave_max_lifetime_seconds = 1.8;  // free
     int root_wave_launch_offset_px = 84;
-    int root_wave_world_center_y = 690;              // free
+    int root_wave_world_center_y = 690;  // free
     Vector2i root_wave_half_extents{28, 14};
     Vector2i mire_target_clamp_x{5064, 6016};
-    int mire_world_center_y = 692;                   // free
+    int mire_world_center_y = 692;  // free
     Vector2i mire_half_extents{44, 12};
     Vector2i movement_body_center{0, -72};
     Vector2i movement_body_half_extents{56, 72};
-    Vector2i guarded_region_center{0, -76};          // free
-    Vector2i guarded_region_half_extents{60, 76};    // free
+    Vector2i guarded_region_center{0, -76};        // free
+    Vector2i guarded_region_half_extents{60, 76};  // free
     Vector2i exposed_core_center_right{42, -98};
     Vector2i exposed_core_half_extents{26, 24};
     std::vector<Dict> attacks;  // each with "attack_id": exactly root_sweep then mire_drop

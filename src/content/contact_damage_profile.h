@@ -14,8 +14,8 @@ public:
     std::string contact_id;
     int damage = 1;
     double knockback_x = 24.0;
-    double contact_slop_px = 1.0;          // the enemy body grows by this before the touch test
-    double rearm_clearance_px = 8.0;       // gap the bodies must reach before the touch re-arms
+    double contact_slop_px = 1.0;     // the enemy body grows by this before the touch test
+    double rearm_clearance_px = 8.0;  // gap the bodies must reach before the touch re-arms
     double source_cooldown_seconds = 0.65;
     double hit_stop_seconds = 0.035;
     std::string camera_impulse_id = "body_contact";

@@ -8,8 +8,9 @@ namespace kel {
 
 void ContactOnlyAttackDefinition::validate() const {
     const char* id = attack_id.c_str();
-    require_rule(!attack_id.empty() && total_seconds > 0.0,
-                 strf("ContactOnlyAttackDefinition '%s' requires an attack_id and a positive total_seconds", id));
+    require_rule(
+        !attack_id.empty() && total_seconds > 0.0,
+        strf("ContactOnlyAttackDefinition '%s' requires an attack_id and a positive total_seconds", id));
     require_rule(input_kind == INPUT_KIND_ENEMY,
                  strf("ContactOnlyAttackDefinition '%s' input_kind must be enemy", id));
     require_rule(approx_equal(startup_end_seconds, 0.0),

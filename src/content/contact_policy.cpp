@@ -4,7 +4,8 @@
 
 namespace kel {
 
-std::optional<ContactResult> ContactPolicy::resolve_contact(const AttackShape& shape, const Rect2& previous_rect,
+std::optional<ContactResult> ContactPolicy::resolve_contact(const AttackShape& shape,
+                                                            const Rect2& previous_rect,
                                                             const Rect2& current_rect,
                                                             const List& hurt_regions) const {
     const bool current_frame = mode == MODE_CURRENT_FRAME;

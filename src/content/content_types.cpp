@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "content/asset_manifest.h"
 #include "content/attack_definition.h"
 #include "content/attack_shape.h"
 #include "content/attack_window.h"
@@ -13,6 +14,7 @@
 #include "content/contact_policy.h"
 #include "content/difficulty_profile.h"
 #include "content/directional_pit_definition.h"
+#include "content/encounter_definition.h"
 #include "content/enemy_archetype.h"
 #include "content/enemy_definition.h"
 #include "content/hurt_region.h"
@@ -20,12 +22,10 @@
 #include "content/pit_hazard_definition.h"
 #include "content/spore_vent_definition.h"
 #include "content/stage02_hazard_set.h"
-#include "content/traversal_obstacle_definition.h"
-#include "content/asset_manifest.h"
-#include "content/encounter_definition.h"
 #include "content/stage05/mire_crossing_stage_definition.h"
 #include "content/stage_catalog.h"
 #include "content/stage_definition.h"
+#include "content/traversal_obstacle_definition.h"
 #include "content/wave_definition.h"
 #include "engine/resource/resource_class.h"
 
@@ -39,7 +39,8 @@ bool read_field(const JsonNode& n, LoadContext& c, AttackShapeSample& out) {
     if (!read_field(n, c, items)) return false;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     auto component = [&](size_t i) {
-        return items.size() == 3 && items[i].is_number() ? float(std::clamp(items[i].as_real(), -1e30, 1e30)) : nan;
+        return items.size() == 3 && items[i].is_number() ? float(std::clamp(items[i].as_real(), -1e30, 1e30))
+                                                         : nan;
     };
     out = {component(0), component(1), component(2)};
     return true;
@@ -123,7 +124,8 @@ void register_attack_records() {
         .field("player_max_health", &CombatDefinition::player_max_health)
         .field("player_starting_lives", &CombatDefinition::player_starting_lives)
         .field("player_damage_cooldown_seconds", &CombatDefinition::player_damage_cooldown_seconds)
-        .field("player_respawn_invulnerability_seconds", &CombatDefinition::player_respawn_invulnerability_seconds)
+        .field("player_respawn_invulnerability_seconds",
+               &CombatDefinition::player_respawn_invulnerability_seconds)
         .field("player_defeat_delay_seconds", &CombatDefinition::player_defeat_delay_seconds)
         .field("player_hurt_regions", &CombatDefinition::player_hurt_regions)
         .field("player_duck_hurt_regions", &CombatDefinition::player_duck_hurt_regions)
@@ -182,7 +184,8 @@ void register_terrain_records() {
         .field("fall_minimum_root_y", &DirectionalPitDefinition::fall_minimum_root_y)
         .field("damage_per_fall", &DirectionalPitDefinition::damage_per_fall)
         .field("recovery_delay_seconds", &DirectionalPitDefinition::recovery_delay_seconds)
-        .field("recovery_invulnerability_seconds", &DirectionalPitDefinition::recovery_invulnerability_seconds)
+        .field("recovery_invulnerability_seconds",
+               &DirectionalPitDefinition::recovery_invulnerability_seconds)
         .field("asset_id", &DirectionalPitDefinition::asset_id);
     register_resource_class<SporeVentDefinition>("SporeVentDefinition")
         .field("schema_version", &SporeVentDefinition::schema_version)
@@ -397,7 +400,8 @@ void register_stage_records() {
         .field("camera_mode", &StageDefinition::camera_mode)
         .field("camera_dead_zone_px", &StageDefinition::camera_dead_zone_px)
         .field("camera_lookahead_px", &StageDefinition::camera_lookahead_px)
-        .field("camera_lookahead_max_speed_px_per_second", &StageDefinition::camera_lookahead_max_speed_px_per_second)
+        .field("camera_lookahead_max_speed_px_per_second",
+               &StageDefinition::camera_lookahead_max_speed_px_per_second)
         .field("camera_lookahead_acceleration_px_per_second_squared",
                &StageDefinition::camera_lookahead_acceleration_px_per_second_squared);
     register_resource_class<MireCrossingStageDefinition, StageDefinition>("MireCrossingStageDefinition")

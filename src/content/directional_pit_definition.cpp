@@ -10,7 +10,8 @@ Vector2i DirectionalPitDefinition::recovery_root_for_side(int last_grounded_safe
                                                           bool right_anchor_eligible) const {
     contract_check(last_grounded_safe_side == -1 || last_grounded_safe_side == 1,
                    "DirectionalPitDefinition recovery side must be -1 or +1");
-    return last_grounded_safe_side > 0 && right_anchor_eligible ? reverse_recovery_root : forward_recovery_root;
+    return last_grounded_safe_side > 0 && right_anchor_eligible ? reverse_recovery_root
+                                                                : forward_recovery_root;
 }
 
 void DirectionalPitDefinition::validate() const {

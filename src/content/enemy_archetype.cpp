@@ -8,7 +8,8 @@ namespace kel {
 
 ValidationErrors EnemyArchetype::get_validation_errors() const {
     ValidationErrors errors;
-    auto require_keys = [&errors](const Dict& dict, std::initializer_list<const char*> keys, const char* format) {
+    auto require_keys = [&errors](const Dict& dict, std::initializer_list<const char*> keys,
+                                  const char* format) {
         for (const char* key : keys) {
             if (!dict.has(key)) errors.push_back(strf(format, key));
         }
@@ -18,8 +19,8 @@ ValidationErrors EnemyArchetype::get_validation_errors() const {
     if (!definition) {
         errors.push_back("definition is required");
     } else if (definition->enemy_id != enemy_id) {
-        errors.push_back(strf("definition enemy_id '%s' does not match archetype '%s'", definition->enemy_id.c_str(),
-                              enemy_id.c_str()));
+        errors.push_back(strf("definition enemy_id '%s' does not match archetype '%s'",
+                              definition->enemy_id.c_str(), enemy_id.c_str()));
     }
     if (asset_manifest_id.empty()) errors.push_back("asset_manifest_id is required");
     if (role.empty()) errors.push_back("role is required");
@@ -49,10 +50,12 @@ ValidationErrors EnemyArchetype::get_validation_errors() const {
         const Value* name = animation.find("name");
         if (name != nullptr) {
             const std::string text = value_as_text(*name);
-            if (!names.insert(text).second) errors.push_back(strf("duplicate animation name '%s'", text.c_str()));
+            if (!names.insert(text).second)
+                errors.push_back(strf("duplicate animation name '%s'", text.c_str()));
         }
     }
-    require_keys(provenance, {"source_status", "rights_status", "shipping_status"}, "provenance missing '%s'");
+    require_keys(provenance, {"source_status", "rights_status", "shipping_status"},
+                 "provenance missing '%s'");
     return errors;
 }
 

@@ -57,7 +57,9 @@ public:
     Vector2 visible_alpha_extents{251.0f, 251.0f};
 
     // The movement body relative to the root.
-    Rect2 body_rect(Vector2 root) const { return Rect2(root + body_center - body_half_extents, body_half_extents * 2.0f); }
+    Rect2 body_rect(Vector2 root) const {
+        return Rect2(root + body_center - body_half_extents, body_half_extents * 2.0f);
+    }
     // Fails hard at the first broken rule; also validates the attack, the contact profile and every region.
     void validate() const;
 

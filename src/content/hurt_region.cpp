@@ -11,7 +11,8 @@ Rect2 HurtRegion::world_rect(Vector2 root, bool facing_right) const {
 }
 
 Dict HurtRegion::entry(Vector2 root, bool facing_right) const {
-    return Dict{{"id", region_id}, {"landmark", anatomical_landmark}, {"rect", world_rect(root, facing_right)}};
+    return Dict{
+        {"id", region_id}, {"landmark", anatomical_landmark}, {"rect", world_rect(root, facing_right)}};
 }
 
 void HurtRegion::validate() const {

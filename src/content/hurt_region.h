@@ -13,9 +13,9 @@ class HurtRegion : public Resource {
 public:
     std::string region_id;
     std::string anatomical_landmark;
-    Vector2 center;                    // relative to the root, actor facing right
+    Vector2 center;  // relative to the root, actor facing right
     Vector2 half_extents;
-    bool mirror_with_facing = false;   // negate the centre's x when the actor faces left
+    bool mirror_with_facing = false;  // negate the centre's x when the actor faces left
 
     // The region's world rectangle at the actor's root and facing.
     Rect2 world_rect(Vector2 root, bool facing_right = true) const;

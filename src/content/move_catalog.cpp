@@ -19,9 +19,10 @@ std::shared_ptr<const AttackDefinition> MoveCatalog::get_move(std::string_view m
     return nullptr;
 }
 
-std::shared_ptr<const AttackDefinition> MoveCatalog::select_ground_attack(double move_strength, double velocity_x,
-                                                                         double run_grace_remaining,
-                                                                         std::string_view posture) const {
+std::shared_ptr<const AttackDefinition> MoveCatalog::select_ground_attack(double move_strength,
+                                                                          double velocity_x,
+                                                                          double run_grace_remaining,
+                                                                          std::string_view posture) const {
     if (posture == POSTURE_DUCK) return get_move(MOVE_DUCK_JAB);
     const double stick = std::abs(move_strength);
     const double speed = std::abs(velocity_x);

@@ -37,9 +37,9 @@ public:
     // The first present move with that attack_id, or null.
     std::shared_ptr<const AttackDefinition> get_move(std::string_view move_id) const;
     // The grounded attack for a press: duck posture, then the neutral band, then running intent.
-    std::shared_ptr<const AttackDefinition> select_ground_attack(double move_strength, double velocity_x,
-                                                                 double run_grace_remaining,
-                                                                 std::string_view posture = POSTURE_STANDING) const;
+    std::shared_ptr<const AttackDefinition> select_ground_attack(
+        double move_strength, double velocity_x, double run_grace_remaining,
+        std::string_view posture = POSTURE_STANDING) const;
     std::shared_ptr<const AttackDefinition> select_air_attack() const { return get_move(MOVE_JAB); }
     ValidationErrors get_validation_errors() const;
     // Fails hard on a non-empty error list, then validates every move in order.

@@ -17,10 +17,10 @@ public:
     std::string hazard_id;
     std::string beat_id;
     std::string semantic_role;
-    Vector2i floor_gap_x;             // (start x, end x)
-    Vector2i world_root;              // the gap's midpoint on the ground line
-    Vector2i forward_recovery_root;   // after a fall from the left side
-    Vector2i reverse_recovery_root;   // after a fall from the right side
+    Vector2i floor_gap_x;            // (start x, end x)
+    Vector2i world_root;             // the gap's midpoint on the ground line
+    Vector2i forward_recovery_root;  // after a fall from the left side
+    Vector2i reverse_recovery_root;  // after a fall from the right side
     int fall_minimum_root_y = 752;
     int damage_per_fall = 1;
     int score_delta = 0;

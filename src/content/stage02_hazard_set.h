@@ -22,7 +22,9 @@ public:
     std::vector<std::shared_ptr<const SporeVentDefinition>> vents;
 
     // True when root_x lies within vent_active_x, ends included.
-    bool vent_route_contains(double root_x) const { return vent_active_x.x <= root_x && root_x <= vent_active_x.y; }
+    bool vent_route_contains(double root_x) const {
+        return vent_active_x.x <= root_x && root_x <= vent_active_x.y;
+    }
     ValidationErrors get_validation_errors(int stage_min_x, int stage_max_x, int ground_y) const;
     void validate(int stage_min_x, int stage_max_x, int ground_y) const;
 };

@@ -22,8 +22,8 @@ public:
     std::string obstacle_id;
     std::string beat_id;
     std::string semantic_role;
-    Vector2i collision_center;              // world pixels
-    Vector2i collision_size{48, 40};        // width, height
+    Vector2i collision_center;        // world pixels
+    Vector2i collision_size{48, 40};  // width, height
     int required_root_clearance_px = 44;
     int approach_clear_px_each_side = 96;
     int forward_grounded_stop_x = 0;

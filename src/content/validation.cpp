@@ -20,12 +20,18 @@ void fail_on_validation_errors(std::string_view header, const ValidationErrors& 
 
 std::string value_as_text(const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::TEXT: return v.as_text();
-        case Value::Kind::INT: return strf("%" PRId64, v.as_int());
-        case Value::Kind::REAL: return real_text(v.as_real());
-        case Value::Kind::BOOL: return v.as_bool() ? "true" : "false";
-        case Value::Kind::NIL: return "null";
-        default: return v.kind_name();
+        case Value::Kind::TEXT:
+            return v.as_text();
+        case Value::Kind::INT:
+            return strf("%" PRId64, v.as_int());
+        case Value::Kind::REAL:
+            return real_text(v.as_real());
+        case Value::Kind::BOOL:
+            return v.as_bool() ? "true" : "false";
+        case Value::Kind::NIL:
+            return "null";
+        default:
+            return v.kind_name();
     }
 }
 

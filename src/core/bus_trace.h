@@ -29,7 +29,9 @@ inline Value bus_trace_value(const BusTrace&, bool v) { return Value(v); }
 inline Value bus_trace_value(const BusTrace&, int v) { return Value(v); }
 inline Value bus_trace_value(const BusTrace&, double v) { return Value(v); }
 inline Value bus_trace_value(const BusTrace&, const std::string& v) { return Value(v); }
-inline Value bus_trace_value(const BusTrace&, Vector2i v) { return Value(List{Value(int(v.x)), Value(int(v.y))}); }
+inline Value bus_trace_value(const BusTrace&, Vector2i v) {
+    return Value(List{Value(int(v.x)), Value(int(v.y))});
+}
 inline Value bus_trace_value(const BusTrace&, const Dict& v) { return Value(v); }
 Value bus_trace_value(const BusTrace& trace, const CombatEvent& event);
 Value bus_trace_value(const BusTrace& trace, const std::shared_ptr<const StageDefinition>& definition);

@@ -18,8 +18,9 @@ namespace kel {
 namespace {
 
 bool is_campaign_stage(std::string_view id) {
-    return id == CampaignFlow::STAGE01_ID || id == CampaignFlow::STAGE02_ID || id == CampaignFlow::BONUS_STAGE_ID ||
-           id == CampaignFlow::STAGE04_ID || id == CampaignFlow::STAGE05_ID;
+    return id == CampaignFlow::STAGE01_ID || id == CampaignFlow::STAGE02_ID ||
+           id == CampaignFlow::BONUS_STAGE_ID || id == CampaignFlow::STAGE04_ID ||
+           id == CampaignFlow::STAGE05_ID;
 }
 
 }  // namespace
@@ -94,7 +95,8 @@ Error CampaignFlow::_on_continue_requested() {
     if (last == STAGE02_ID && has_bonus_entry) return _change_to_stage(BONUS_STAGE_ID);
     if (last == BONUS_STAGE_ID && has_stage04_entry) return _required_change_to(STAGE04_ID);
     if (last == STAGE04_ID && has_stage04_completion) return _required_change_to(STAGE05_ID);
-    if (last == STAGE05_ID && has_stage05_completion) return _request_scene_change_for_entry(LANDING_SCENE_PATH, "");
+    if (last == STAGE05_ID && has_stage05_completion)
+        return _request_scene_change_for_entry(LANDING_SCENE_PATH, "");
     return Error::UNAVAILABLE;
 }
 
@@ -135,7 +137,8 @@ Error CampaignFlow::_change_to_stage(std::string_view stage_id) {
 }
 
 Error CampaignFlow::_required_change_to(std::string_view stage_id) {
-    if (stage_id != required_handoff_target_id || !is_required_handoff_pending()) return Error::INVALID_PARAMETER;
+    if (stage_id != required_handoff_target_id || !is_required_handoff_pending())
+        return Error::INVALID_PARAMETER;
     return _change_to_stage(stage_id);
 }
 
@@ -168,7 +171,8 @@ bool CampaignFlow::award_coins(int amount) {
     // Saturate rather than overflow on an absurd total.
     campaign_coin_count = before > INT_MAX - amount ? INT_MAX : before + amount;
     if (StageBus* bus = _bus()) bus->campaign_coins_changed.emit(campaign_coin_count);
-    if (extra_life_255_awarded || before >= EXTRA_LIFE_COIN_THRESHOLD || campaign_coin_count < EXTRA_LIFE_COIN_THRESHOLD)
+    if (extra_life_255_awarded || before >= EXTRA_LIFE_COIN_THRESHOLD ||
+        campaign_coin_count < EXTRA_LIFE_COIN_THRESHOLD)
         return false;
     extra_life_255_awarded = true;
     campaign_lives += 1;
@@ -186,10 +190,14 @@ bool CampaignFlow::_has_entry_flag(std::string_view stage_id) const {
 }
 
 void CampaignFlow::_set_entry_flag(std::string_view stage_id) {
-    if (stage_id == STAGE02_ID) has_stage02_entry = true;
-    else if (stage_id == BONUS_STAGE_ID) has_bonus_entry = true;
-    else if (stage_id == STAGE04_ID) has_stage04_entry = true;
-    else if (stage_id == STAGE05_ID) has_stage05_entry = true;
+    if (stage_id == STAGE02_ID)
+        has_stage02_entry = true;
+    else if (stage_id == BONUS_STAGE_ID)
+        has_bonus_entry = true;
+    else if (stage_id == STAGE04_ID)
+        has_stage04_entry = true;
+    else if (stage_id == STAGE05_ID)
+        has_stage05_entry = true;
 }
 
 bool CampaignFlow::acknowledge_stage_entry(std::string_view stage_id) {
@@ -328,7 +336,8 @@ bool CampaignFlow::is_stage_entry_pending(std::string_view stage_id) const {
     return _pending && !stage_id.empty() && stage_id == _entry_target;
 }
 
-Error CampaignFlow::_request_scene_change_for_entry(const std::string& scene_path, const std::string& target_stage_id) {
+Error CampaignFlow::_request_scene_change_for_entry(const std::string& scene_path,
+                                                    const std::string& target_stage_id) {
     if (is_scene_transition_busy()) return Error::BUSY;
     if (scene_path.empty()) return Error::INVALID_PARAMETER;
     if (!tree()) return Error::UNAVAILABLE;  // no tree to switch

@@ -93,8 +93,8 @@ void CampaignRecordStore::_load() {
         const std::optional<double> version = schema ? json_number(*schema) : std::nullopt;
         const Value* record = d.find("record");
         const Value* ids = d.find("submitted_completion_ids");
-        good = version && std::trunc(*version) == double(SCHEMA_VERSION) && record && record->is_dict() && ids &&
-               ids->is_list();
+        good = version && std::trunc(*version) == double(SCHEMA_VERSION) && record && record->is_dict() &&
+               ids && ids->is_list();
         if (good) {
             _record = CampaignRecord::sanitised(*record);
             for (const Value& id : ids->as_list())
@@ -146,8 +146,9 @@ bool CampaignRecordStore::_save() {
     return _last_io_error == Error::OK;
 }
 
-CampaignRecord CampaignRecordStore::submit_completed_campaign(std::string_view completion_id, int campaign_score,
-                                                              int coin_count, double completion_time) {
+CampaignRecord CampaignRecordStore::submit_completed_campaign(std::string_view completion_id,
+                                                              int campaign_score, int coin_count,
+                                                              double completion_time) {
     if (!contract_check(is_stable_id(completion_id), ID_RULE)) return _record;
     if (!contract_check(campaign_score >= 0, "campaign_score must be nonnegative")) return _record;
     if (!contract_check(coin_count >= 0, "coin_count must be nonnegative")) return _record;

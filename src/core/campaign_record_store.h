@@ -36,8 +36,8 @@ public:
     CampaignRecord get_record() const { return _record; }
     // Merges one finished campaign and saves; an id already counted changes and writes nothing.
     // A failed save puts the previous record and ids back. Answers the record after it.
-    CampaignRecord submit_completed_campaign(std::string_view completion_id, int campaign_score, int coin_count,
-                                             double completion_time);
+    CampaignRecord submit_completed_campaign(std::string_view completion_id, int campaign_score,
+                                             int coin_count, double completion_time);
     bool has_submitted_completion(std::string_view completion_id) const;
     // Empties record and ids and saves; on a failed save puts both back and answers false.
     bool reset_all();

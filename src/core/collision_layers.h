@@ -5,12 +5,12 @@
 namespace kel {
 
 struct CollisionLayers {
-    static constexpr uint32_t PLAYER = 1;           // the hero's body; also the mask of pit recovery areas
-    static constexpr uint32_t GROUND = 2;           // ground and world boundary bodies
-    static constexpr uint32_t ENEMY = 4;            // enemy, spider and boss bodies
-    static constexpr uint32_t WORLD_OBSTACLE = 8;   // traversal obstacle bodies
-    static constexpr uint32_t ARENA_PLANE = 16;     // the two arena walls while an encounter holds them
-    static constexpr uint32_t HAZARD_RECOVERY = 32; // pit recovery areas
+    static constexpr uint32_t PLAYER = 1;            // the hero's body; also the mask of pit recovery areas
+    static constexpr uint32_t GROUND = 2;            // ground and world boundary bodies
+    static constexpr uint32_t ENEMY = 4;             // enemy, spider and boss bodies
+    static constexpr uint32_t WORLD_OBSTACLE = 8;    // traversal obstacle bodies
+    static constexpr uint32_t ARENA_PLANE = 16;      // the two arena walls while an encounter holds them
+    static constexpr uint32_t HAZARD_RECOVERY = 32;  // pit recovery areas
 
     // The hero stops at ground, enemies and arena walls; it finds obstacles only by its own query.
     static constexpr uint32_t PLAYER_MASK = GROUND | ENEMY | ARENA_PLANE;

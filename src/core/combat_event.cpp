@@ -6,10 +6,9 @@ namespace kel {
 
 CombatEvent::CombatEvent(Type event_type_, Handle<Node> source_, Handle<Node> target_,
                          std::string attack_name_, int attack_cycle_id_, int amount_, int health_after_,
-                         Vector2 knockback_, int score_, Vector2 contact_point_,
-                         std::string attack_shape_id_, std::string hurtbox_id_, double hit_stop_seconds_,
-                         std::string camera_impulse_id_, std::string contact_marker_id_,
-                         std::string cue_id_)
+                         Vector2 knockback_, int score_, Vector2 contact_point_, std::string attack_shape_id_,
+                         std::string hurtbox_id_, double hit_stop_seconds_, std::string camera_impulse_id_,
+                         std::string contact_marker_id_, std::string cue_id_)
     : event_type(event_type_),
       source(source_),
       target(target_),
@@ -29,11 +28,16 @@ CombatEvent::CombatEvent(Type event_type_, Handle<Node> source_, Handle<Node> ta
 
 const char* CombatEvent::type_name(Type type) {
     switch (type) {
-        case ATTACK_STARTED: return "ATTACK_STARTED";
-        case HIT_ACCEPTED: return "HIT_ACCEPTED";
-        case DAMAGE_APPLIED: return "DAMAGE_APPLIED";
-        case KNOCKBACK_APPLIED: return "KNOCKBACK_APPLIED";
-        case ENEMY_DEFEATED: return "ENEMY_DEFEATED";
+        case ATTACK_STARTED:
+            return "ATTACK_STARTED";
+        case HIT_ACCEPTED:
+            return "HIT_ACCEPTED";
+        case DAMAGE_APPLIED:
+            return "DAMAGE_APPLIED";
+        case KNOCKBACK_APPLIED:
+            return "KNOCKBACK_APPLIED";
+        case ENEMY_DEFEATED:
+            return "ENEMY_DEFEATED";
     }
     return "UNKNOWN";
 }

@@ -36,21 +36,21 @@ public:
     Dict to_dict() const;
 
     Type event_type;
-    Handle<Node> source;        // the attacker or contact source
-    Handle<Node> target;        // the one attacked or hit
-    std::string attack_name;    // attack id, contact id of a body contact, or cause of a defeat
-    int attack_cycle_id;        // attacker's cycle id; for body contacts the director's counter
-    int amount;                 // damage (DAMAGE_APPLIED)
-    int health_after;           // target's health after the hit; attacker's own on ATTACK_STARTED
-    Vector2 knockback;          // horizontal, signed by direction (KNOCKBACK_APPLIED)
-    int score;                  // points of the defeated enemy (ENEMY_DEFEATED)
-    Vector2 contact_point;      // world point of contact (HIT_ACCEPTED)
+    Handle<Node> source;      // the attacker or contact source
+    Handle<Node> target;      // the one attacked or hit
+    std::string attack_name;  // attack id, contact id of a body contact, or cause of a defeat
+    int attack_cycle_id;      // attacker's cycle id; for body contacts the director's counter
+    int amount;               // damage (DAMAGE_APPLIED)
+    int health_after;         // target's health after the hit; attacker's own on ATTACK_STARTED
+    Vector2 knockback;        // horizontal, signed by direction (KNOCKBACK_APPLIED)
+    int score;                // points of the defeated enemy (ENEMY_DEFEATED)
+    Vector2 contact_point;    // world point of contact (HIT_ACCEPTED)
     std::string attack_shape_id;
     std::string hurtbox_id;
     double hit_stop_seconds;
     std::string camera_impulse_id;  // non-empty asks for a camera impulse
     std::string contact_marker_id;
-    std::string cue_id;             // swing cue on ATTACK_STARTED, hit cue on HIT_ACCEPTED
+    std::string cue_id;  // swing cue on ATTACK_STARTED, hit cue on HIT_ACCEPTED
 };
 
 }  // namespace kel

@@ -54,7 +54,9 @@ void DevSettings::_set_hit_feel(bool& field, const char* field_name, bool enable
 }
 
 void DevSettings::set_hit_stop(bool enabled) { _set_hit_feel(hit_stop_enabled, "hit_stop", enabled); }
-void DevSettings::set_damage_flash(bool enabled) { _set_hit_feel(damage_flash_enabled, "damage_flash", enabled); }
+void DevSettings::set_damage_flash(bool enabled) {
+    _set_hit_feel(damage_flash_enabled, "damage_flash", enabled);
+}
 void DevSettings::set_camera_impulse(bool enabled) {
     _set_hit_feel(camera_impulse_enabled, "camera_impulse", enabled);
 }

@@ -65,9 +65,9 @@ public:
     bool damage_flash_enabled = DEFAULT_DAMAGE_FLASH_ENABLED;
     bool camera_impulse_enabled = DEFAULT_CAMERA_IMPULSE_ENABLED;
 
-    Signal<const std::string&> camera_mode_changed;      // mode
-    Signal<bool> collision_overlay_changed;              // enabled
-    Signal<const std::string&, bool> hit_feel_changed;   // field ("hit_stop", ...), enabled
+    Signal<const std::string&> camera_mode_changed;     // mode
+    Signal<bool> collision_overlay_changed;             // enabled
+    Signal<const std::string&, bool> hit_feel_changed;  // field ("hit_stop", ...), enabled
 
 private:
     void _set_hit_feel(bool& field, const char* field_name, bool enabled);

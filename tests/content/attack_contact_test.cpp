@@ -131,11 +131,8 @@ TEST(ContactResolution, FirstListedEntryWinsAndBrokenEntriesAreSkipped) {
     ContactPolicy policy;
     const Rect2 current{0, 0, 40, 40};
     List regions{
-        Dict{{"id", "no_rect"}},
-        entry("flat", {0, 0, 10, 0}),
-        Value(7),
-        entry("shallow", {35, 0, 10, 10}),
-        entry("deep", {0, 0, 40, 40}),
+        Dict{{"id", "no_rect"}},           entry("flat", {0, 0, 10, 0}),  Value(7),
+        entry("shallow", {35, 0, 10, 10}), entry("deep", {0, 0, 40, 40}),
     };
     auto hit = policy.resolve_contact(*shape, Rect2(), current, regions);
     ASSERT_TRUE(hit);
@@ -163,15 +160,28 @@ TEST(HitGeometryValidation, ShapeRulesInOrder) {
     const Case cases[] = {
         {[](AttackShape& s) { s.socket_id.clear(); },
          "AttackShape shape_id, socket_id and visual_contact_landmark required"},
-        {[](AttackShape& s) { s.center_samples.clear(); }, "AttackShape center and half extents samples required"},
-        {[](AttackShape& s) { s.half_extents_samples = {{0.0f, std::nanf(""), 4}}; },
+        {[](AttackShape& s) { s.center_samples.clear(); },
+         "AttackShape center and half extents samples required"},
+        {[](AttackShape& s) {
+             s.half_extents_samples = {{0.0f, std::nanf(""), 4}};
+         },
          "AttackShape samples must be three finite numbers"},
-        {[](AttackShape& s) { s.center_samples = {{0.1f, 0, 0}, {0.1f, 1, 1}}; },
+        {[](AttackShape& s) {
+             s.center_samples = {{0.1f, 0, 0}, {0.1f, 1, 1}};
+         },
          "AttackShape sample times must strictly increase"},
-        {[](AttackShape& s) { s.center_samples = {{-0.1f, 0, 0}}; }, "AttackShape sample times must strictly increase"},
-        {[](AttackShape& s) { s.half_extents_samples = {{0.2f, 5, 5}, {0.1f, 5, 5}}; },
+        {[](AttackShape& s) {
+             s.center_samples = {{-0.1f, 0, 0}};
+         },
          "AttackShape sample times must strictly increase"},
-        {[](AttackShape& s) { s.half_extents_samples = {{0.0f, 5, 0}}; }, "AttackShape half extents must be positive"},
+        {[](AttackShape& s) {
+             s.half_extents_samples = {{0.2f, 5, 5}, {0.1f, 5, 5}};
+         },
+         "AttackShape sample times must strictly increase"},
+        {[](AttackShape& s) {
+             s.half_extents_samples = {{0.0f, 5, 0}};
+         },
+         "AttackShape half extents must be positive"},
     };
     for (const Case& c : cases) {
         AttackShape s = *test::make_shape();
@@ -191,7 +201,10 @@ TEST(HitGeometryValidation, RegionAndPolicyRulesInOrder) {
     const Case cases[] = {
         {[](HurtRegion& r) { r.region_id.clear(); }, "HurtRegion region_id required"},
         {[](HurtRegion& r) { r.anatomical_landmark.clear(); }, "HurtRegion anatomical landmark required"},
-        {[](HurtRegion& r) { r.half_extents = {4, 0}; }, "HurtRegion half extents must be positive"},
+        {[](HurtRegion& r) {
+             r.half_extents = {4, 0};
+         },
+         "HurtRegion half extents must be positive"},
     };
     for (const Case& c : cases) {
         HurtRegion r = *test::make_region();

@@ -91,7 +91,8 @@ TEST(AttackTimeline, FrameCurveShowsThePointReachedWithinAMicrosecond) {
 
 TEST(AttackTimeline, FrameQueriesRefuseBadRuntimeAnimations) {
     auto a = make_attack();
-    EXPECT_EQ(violation_of([&] { a->animation_frame_at(0.0, 0); }), "Attack animation requires at least one frame");
+    EXPECT_EQ(violation_of([&] { a->animation_frame_at(0.0, 0); }),
+              "Attack animation requires at least one frame");
     a->animation_frame_curve = {{0.0f, 0.0f}, {0.1f, 1.0f}, {0.2f, 2.0f}};
     EXPECT_EQ(violation_of([&] { a->animation_frame_at(0.0, 3); }),
               "Authored animation frame curve requires authored_animation_frame_count");
@@ -153,7 +154,10 @@ const BrokenAttack BROKEN_ATTACKS[] = {
      "AttackDefinition 'player_jab' needs a positive interrupt_priority and a non-negative hit stop"},
     {"names", [](AttackDefinition& a) { a.animation_names.clear(); },
      "AttackDefinition 'player_jab' requires animation_names"},
-    {"curve_count", [](AttackDefinition& a) { a.animation_frame_curve = {{0.0f, 0.0f}}; },
+    {"curve_count",
+     [](AttackDefinition& a) {
+         a.animation_frame_curve = {{0.0f, 0.0f}};
+     },
      "Authored animation frame curve requires authored_animation_frame_count"},
     {"curve_times",
      [](AttackDefinition& a) {
@@ -179,15 +183,19 @@ const BrokenAttack BROKEN_ATTACKS[] = {
          a.authored_animation_frame_count = 3;
      },
      "Animation frame indices must be integers inside authored_animation_frame_count"},
-    {"root_empty",
-     [](AttackDefinition& a) { a.root_motion_curve.clear(); },
+    {"root_empty", [](AttackDefinition& a) { a.root_motion_curve.clear(); },
      "AttackDefinition 'player_jab' requires a root_motion_curve"},
-    {"root_times", [](AttackDefinition& a) { a.root_motion_curve = {{0.1f, 0.0f}, {0.1f, 12.0f}}; },
+    {"root_times",
+     [](AttackDefinition& a) {
+         a.root_motion_curve = {{0.1f, 0.0f}, {0.1f, 12.0f}};
+     },
      "AttackDefinition 'player_jab' root_motion_curve times must increase inside the attack"},
     {"displacement", [](AttackDefinition& a) { a.forward_displacement = 12.01; },
      "AttackDefinition 'player_jab' root motion must end at forward_displacement"},
-    {"whiff", [](AttackDefinition& a) { a.whiff_confirms = true; }, "Whiffs cannot authorize hit confirmation"},
-    {"policy", [](AttackDefinition& a) { a.contact_policy = nullptr; }, "AttackDefinition contact_policy required"},
+    {"whiff", [](AttackDefinition& a) { a.whiff_confirms = true; },
+     "Whiffs cannot authorize hit confirmation"},
+    {"policy", [](AttackDefinition& a) { a.contact_policy = nullptr; },
+     "AttackDefinition contact_policy required"},
     {"policy_mode", [](AttackDefinition& a) { a.contact_policy = test::make_policy("sweep"); },
      "Unsupported contact policy mode"},
     {"windows", [](AttackDefinition& a) { a.active_windows.clear(); },
@@ -243,10 +251,12 @@ struct BrokenWindow {
 TEST(AttackWindowValidation, EachRuleFailsWithItsSentence) {
     const BrokenWindow cases[] = {
         {[](AttackWindow& w) { w.window_id.clear(); }, "AttackWindow window_id required"},
-        {[](AttackWindow& w) { w.start_seconds = -0.1; }, "AttackWindow 'strike' must lie inside the attack's length"},
+        {[](AttackWindow& w) { w.start_seconds = -0.1; },
+         "AttackWindow 'strike' must lie inside the attack's length"},
         {[](AttackWindow& w) { w.end_seconds = w.start_seconds; },
          "AttackWindow 'strike' must lie inside the attack's length"},
-        {[](AttackWindow& w) { w.end_seconds = 0.5; }, "AttackWindow 'strike' must lie inside the attack's length"},
+        {[](AttackWindow& w) { w.end_seconds = 0.5; },
+         "AttackWindow 'strike' must lie inside the attack's length"},
         {[](AttackWindow& w) { w.damage = -1; },
          "AttackWindow 'strike' needs a non-negative damage and at least one shape"},
         {[](AttackWindow& w) { w.shapes.clear(); },
@@ -282,7 +292,9 @@ TEST(ContactOnlyAttackValidation, EachRuleFailsWithItsSentence) {
          "ContactOnlyAttackDefinition 'spider_body' active_end_seconds must be 0"},
         {[](ContactOnlyAttackDefinition& a) { a.forward_displacement = 2.0; },
          "ContactOnlyAttackDefinition 'spider_body' forward_displacement must be 0"},
-        {[](ContactOnlyAttackDefinition& a) { a.root_motion_curve = {{0.0f, 0.0f}, {0.5f, 4.0f}}; },
+        {[](ContactOnlyAttackDefinition& a) {
+             a.root_motion_curve = {{0.0f, 0.0f}, {0.5f, 4.0f}};
+         },
          "ContactOnlyAttackDefinition 'spider_body' root motion must be present and end at 0"},
         {[](ContactOnlyAttackDefinition& a) { a.contact_policy = nullptr; },
          "AttackDefinition contact_policy required"},

@@ -38,15 +38,27 @@ TEST(BossValidation, EachPinnedGroupDriftsOnce) {
     const Case cases[] = {
         {[](auto& b) { b.boss_id = "bogroot"; }, "boss authority identity drifted"},
         {[](auto& b) { b.phase2_health_threshold = 3; }, "Bogroot health/phase threshold must remain 8/4"},
-        {[](auto& b) { b.checkpoint_root = {5040, 700}; }, "Bogroot arena roots drifted"},
+        {[](auto& b) {
+             b.checkpoint_root = {5040, 700};
+         },
+         "Bogroot arena roots drifted"},
         {[](auto& b) { b.phase1_exposure_seconds = 1.81; }, "Bogroot exposure contract drifted"},
         {[](auto& b) { b.stage_completion_bonus = 250; }, "Bogroot damage or score authority drifted"},
         {[](auto& b) { b.intro_lock_seconds = 1.0; }, "Bogroot presentation timing drifted"},
-        {[](auto& b) { b.preferred_separation_px = {200, 420}; b.lumber_speed_px_per_second = 80.0; },
+        {[](auto& b) {
+             b.preferred_separation_px = {200, 420};
+             b.lumber_speed_px_per_second = 80.0;
+         },
          "Bogroot locomotion contract drifted"},
         {[](auto& b) { b.phase2_mire_tell_seconds = 0.9; }, "Bogroot attack timing contract drifted"},
-        {[](auto& b) { b.mire_half_extents = {44, 14}; }, "Bogroot damage-instance geometry or speed drifted"},
-        {[](auto& b) { b.exposed_core_center_right = {-42, -98}; }, "Bogroot contact regions drifted"},
+        {[](auto& b) {
+             b.mire_half_extents = {44, 14};
+         },
+         "Bogroot damage-instance geometry or speed drifted"},
+        {[](auto& b) {
+             b.exposed_core_center_right = {-42, -98};
+         },
+         "Bogroot contact regions drifted"},
         {[](auto& b) { b.art_page_paths.pop_back(); }, "Bogroot must reference four reviewed raster pages"},
         {[](auto& b) { b.contact_damage_profile = std::make_shared<ContactDamageProfile>(); },
          "Bogroot passive body contact must remain disabled; authored attacks own damage"},
@@ -73,12 +85,15 @@ TEST(BossValidation, AttackListRules) {
         std::vector<Dict> attacks;
         ValidationErrors sentences;
     };
-    const Dict sweep{{"attack_id", "root_sweep"}}, drop{{"attack_id", "mire_drop"}}, nameless{{"kind", "slam"}};
+    const Dict sweep{{"attack_id", "root_sweep"}}, drop{{"attack_id", "mire_drop"}},
+        nameless{{"kind", "slam"}};
     const Case cases[] = {
         {{drop, sweep}, {"Bogroot attacks must remain root_sweep then mire_drop"}},
-        {{sweep, drop, Dict{{"attack_id", "tail"}}}, {"Bogroot attacks must remain root_sweep then mire_drop"}},
+        {{sweep, drop, Dict{{"attack_id", "tail"}}},
+         {"Bogroot attacks must remain root_sweep then mire_drop"}},
         {{sweep, drop, nameless}, {"boss attack requires attack_id"}},
-        {{sweep, nameless}, {"boss attack requires attack_id", "Bogroot attacks must remain root_sweep then mire_drop"}},
+        {{sweep, nameless},
+         {"boss attack requires attack_id", "Bogroot attacks must remain root_sweep then mire_drop"}},
     };
     for (const Case& c : cases) {
         BossDefinition b = make_boss();
@@ -88,9 +103,10 @@ TEST(BossValidation, AttackListRules) {
     BossDefinition b = make_boss();
     b.required_animation_names.erase(b.required_animation_names.begin() + 3);
     b.max_health = 10;
-    EXPECT_EQ(test::violation_of([&] { b.validate(); }),
-              "BossDefinition failed:\n- Bogroot health/phase threshold must remain 8/4\n- missing reviewed boss "
-              "animation 'root_slam'");
+    EXPECT_EQ(
+        test::violation_of([&] { b.validate(); }),
+        "BossDefinition failed:\n- Bogroot health/phase threshold must remain 8/4\n- missing reviewed boss "
+        "animation 'root_slam'");
 }
 
 }  // namespace

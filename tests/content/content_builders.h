@@ -33,7 +33,8 @@ inline std::shared_ptr<AttackShape> make_shape(std::string id = "jab_fist", Vect
     return s;
 }
 
-inline std::shared_ptr<AttackWindow> make_window(double start = 0.1, double end = 0.22, std::string id = "strike") {
+inline std::shared_ptr<AttackWindow> make_window(double start = 0.1, double end = 0.22,
+                                                 std::string id = "strike") {
     auto w = std::make_shared<AttackWindow>();
     w->window_id = std::move(id);
     w->start_seconds = start;
@@ -90,8 +91,8 @@ inline std::shared_ptr<HurtRegion> make_region(std::string id = "torso", Vector2
 inline std::shared_ptr<MoveCatalog> make_catalog() {
     auto c = std::make_shared<MoveCatalog>();
     c->catalog_id = "kelvaro_moves";
-    for (const char* key : {"one_button_contextual", "running_intent", "neutral_intent", "duck_intent",
-                            "input_buffer_seconds"})
+    for (const char* key :
+         {"one_button_contextual", "running_intent", "neutral_intent", "duck_intent", "input_buffer_seconds"})
         c->selection.set(key, true);
     c->moves = {make_attack("player_jab"), make_attack("player_tackle"), make_attack("player_duck_jab")};
     return c;

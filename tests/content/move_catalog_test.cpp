@@ -30,10 +30,10 @@ TEST(MoveSelection, PicksByPostureThenNeutralBandThenRunningIntent) {
         {0.2, 0.0, 0.05, "standing", "player_jab"},       // neutral wins over the grace
         {0.3, 0.0, 0.05, "standing", "player_tackle"},
         {0.3, 0.0, 0.0, "standing", "player_jab"},
-        {0.65, 0.0, 0.0, "standing", "player_tackle"},    // running stick threshold, included
+        {0.65, 0.0, 0.0, "standing", "player_tackle"},  // running stick threshold, included
         {0.649, 119.9, 0.0, "standing", "player_jab"},
-        {-0.7, 0.0, 0.0, "standing", "player_tackle"},    // magnitudes only
-        {0.0, 120.0, 0.0, "standing", "player_tackle"},   // running speed threshold, included
+        {-0.7, 0.0, 0.0, "standing", "player_tackle"},   // magnitudes only
+        {0.0, 120.0, 0.0, "standing", "player_tackle"},  // running speed threshold, included
         {0.0, -130.0, 0.0, "standing", "player_tackle"},
         {0.1, -80.0, 0.0, "standing", "player_jab"},
     };
@@ -41,8 +41,8 @@ TEST(MoveSelection, PicksByPostureThenNeutralBandThenRunningIntent) {
     for (const SelectionCase& c : cases) {
         auto move = catalog->select_ground_attack(c.stick, c.speed, c.grace, c.posture);
         ASSERT_TRUE(move) << c.stick << " " << c.speed;
-        EXPECT_EQ(move->attack_id, c.expected) << "stick " << c.stick << " speed " << c.speed << " grace " << c.grace
-                                               << " posture " << c.posture;
+        EXPECT_EQ(move->attack_id, c.expected) << "stick " << c.stick << " speed " << c.speed << " grace "
+                                               << c.grace << " posture " << c.posture;
     }
     EXPECT_EQ(catalog->select_ground_attack(0.0, 0.0, 0.0)->attack_id, "player_jab");  // standing by default
     EXPECT_EQ(catalog->select_air_attack()->attack_id, "player_jab");
@@ -62,13 +62,14 @@ TEST(MoveCatalogValidation, ReportsEveryBrokenRuleInOrder) {
     bare.actor_id.clear();
     bare.input_action.clear();
     bare.schema_version = 2;
-    EXPECT_EQ(bare.get_validation_errors(),
-              (ValidationErrors{"schema_version must be 1", "catalog_id is required", "actor_id is required",
-                                "input_action is required", "selection missing 'one_button_contextual'",
-                                "selection missing 'running_intent'", "selection missing 'neutral_intent'",
-                                "selection missing 'duck_intent'", "selection missing 'input_buffer_seconds'",
-                                "required move 'player_jab' is missing", "required move 'player_tackle' is missing",
-                                "required move 'player_duck_jab' is missing"}));
+    EXPECT_EQ(
+        bare.get_validation_errors(),
+        (ValidationErrors{"schema_version must be 1", "catalog_id is required", "actor_id is required",
+                          "input_action is required", "selection missing 'one_button_contextual'",
+                          "selection missing 'running_intent'", "selection missing 'neutral_intent'",
+                          "selection missing 'duck_intent'", "selection missing 'input_buffer_seconds'",
+                          "required move 'player_jab' is missing", "required move 'player_tackle' is missing",
+                          "required move 'player_duck_jab' is missing"}));
     EXPECT_TRUE(make_catalog()->get_validation_errors().empty());
 }
 
@@ -77,8 +78,9 @@ TEST(MoveCatalogValidation, MoveEntriesNullEmptyAndDuplicate) {
     catalog->moves = {test::make_attack("player_jab"), test::make_attack("player_jab"), nullptr,
                       test::make_attack(""), test::make_attack("")};
     EXPECT_EQ(catalog->get_validation_errors(),
-              (ValidationErrors{"duplicate move id 'player_jab'", "move entry 2 is null", "move entry 3 has no attack_id",
-                                "move entry 4 has no attack_id", "required move 'player_tackle' is missing",
+              (ValidationErrors{"duplicate move id 'player_jab'", "move entry 2 is null",
+                                "move entry 3 has no attack_id", "move entry 4 has no attack_id",
+                                "required move 'player_tackle' is missing",
                                 "required move 'player_duck_jab' is missing"}));
 }
 
@@ -91,7 +93,8 @@ TEST(MoveCatalogValidation, ValidateJoinsSentencesThenValidatesMoves) {
     catalog->selection.set("neutral_intent", 3);
     catalog->selection.set("duck_intent", Value());
     EXPECT_EQ(violation_of([&] { catalog->validate(); }),
-              "MoveCatalog validation failed:\n- catalog_id is required\n- selection missing 'input_buffer_seconds'");
+              "MoveCatalog validation failed:\n- catalog_id is required\n- selection missing "
+              "'input_buffer_seconds'");
     catalog = make_catalog();
     auto broken = test::make_attack("player_tackle");
     broken->whiff_confirms = true;

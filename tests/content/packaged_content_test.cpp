@@ -6,8 +6,8 @@
 
 #include "content/boss_definition.h"
 #include "content/combat_definition.h"
-#include "content/content_types.h"
 #include "content/contact_only_attack_definition.h"
+#include "content/content_types.h"
 #include "content/difficulty_profile.h"
 #include "content/enemy_archetype.h"
 #include "content/stage02_hazard_set.h"
@@ -38,14 +38,16 @@ protected:
                         bool target_facing_right) {
         const AttackWindow* window = attack.active_window_at(elapsed);
         if (window == nullptr) return false;
-        const float root_x = attacker_x + float(facing_right ? 1 : -1) * float(attack.sample_root_distance(elapsed));
+        const float root_x =
+            attacker_x + float(facing_right ? 1 : -1) * float(attack.sample_root_distance(elapsed));
         const Rect2 hit = window->first_shape()->world_rect({root_x, 704}, facing_right, elapsed);
         return std::any_of(regions.begin(), regions.end(), [&](const auto& r) {
             return hit.overlaps(r->world_rect({target_x, 704}, target_facing_right));
         });
     }
     // Whether any moment of the window reaches.
-    static bool window_reaches(const AttackDefinition& attack, float attacker_x, bool facing_right, float target_x,
+    static bool window_reaches(const AttackDefinition& attack, float attacker_x, bool facing_right,
+                               float target_x,
                                const std::vector<std::shared_ptr<const HurtRegion>>& regions) {
         for (double t = 0.0; t < attack.total_seconds; t += 1.0 / 60.0) {
             if (reaches(attack, t, attacker_x, facing_right, target_x, regions, !facing_right)) return true;
@@ -106,15 +108,19 @@ TEST_F(PackagedContent, EnemyKindsValidateWithTheStripsTheyPlay) {
         EXPECT_EQ(violation_of([&] { archetype->validate(); }), "") << path;
         const EnemyDefinition& d = *archetype->definition;
         const auto& names = d.animation_names;
-        auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+        auto has = [&](const std::string& n) {
+            return std::find(names.begin(), names.end(), n) != names.end();
+        };
         for (const std::string& n : {std::string("idle"), std::string("hurt"), std::string("defeat"),
                                      d.movement_animation, d.attack_definition->animation_names.front()})
             EXPECT_TRUE(has(n)) << d.enemy_id << " lacks strip " << n;
         EXPECT_EQ(d.attack_definition->input_kind, "enemy");
         // The attack's frames stay inside its strip over the whole timeline.
-        const auto strip = std::find(names.begin(), names.end(), d.attack_definition->animation_names.front());
+        const auto strip =
+            std::find(names.begin(), names.end(), d.attack_definition->animation_names.front());
         const int frames = d.animation_frames[size_t(strip - names.begin())];
-        EXPECT_LT(int(d.attack_definition->animation_fps * d.attack_definition->total_seconds), frames) << d.enemy_id;
+        EXPECT_LT(int(d.attack_definition->animation_fps * d.attack_definition->total_seconds), frames)
+            << d.enemy_id;
     }
     auto hound = load<EnemyDefinition>("content/enemies/leech_hound.res.json");
     ASSERT_TRUE(hound);
@@ -142,8 +148,10 @@ TEST_F(PackagedContent, LowHoundsNeedTheDuckJab) {
     // A hound queued at its commit distance, and closer, to the hero's right.
     for (float d : {72.0f, 60.0f, 40.0f}) {
         EXPECT_FALSE(window_reaches(*catalog->get_move("player_jab"), 0, true, d, hound->hurt_regions)) << d;
-        EXPECT_TRUE(window_reaches(*catalog->get_move("player_duck_jab"), 0, true, d, hound->hurt_regions)) << d;
-        EXPECT_TRUE(window_reaches(*catalog->get_move("player_tackle"), 0, true, d, hound->hurt_regions)) << d;
+        EXPECT_TRUE(window_reaches(*catalog->get_move("player_duck_jab"), 0, true, d, hound->hurt_regions))
+            << d;
+        EXPECT_TRUE(window_reaches(*catalog->get_move("player_tackle"), 0, true, d, hound->hurt_regions))
+            << d;
     }
 }
 
@@ -154,11 +162,13 @@ TEST_F(PackagedContent, EnemiesReachTheHeroFromWhereTheyAttack) {
     ASSERT_TRUE(combat && hound && grunt);
     const float commit = float(hound->attack_commit_max_root_distance);
     EXPECT_TRUE(window_reaches(*hound->attack_definition, commit, false, 0, combat->player_hurt_regions));
-    EXPECT_TRUE(window_reaches(*hound->attack_definition, commit, false, 0, combat->player_duck_hurt_regions));
+    EXPECT_TRUE(
+        window_reaches(*hound->attack_definition, commit, false, 0, combat->player_duck_hurt_regions));
     const float range = float(grunt->preferred_range_max);
     EXPECT_TRUE(window_reaches(*grunt->attack_definition, range, false, 0, combat->player_hurt_regions));
     // The hero answers a grunt from the grunt's own attack range with a jab.
-    EXPECT_TRUE(window_reaches(*combat->move_catalog->get_move("player_jab"), 0, true, range, grunt->hurt_regions));
+    EXPECT_TRUE(
+        window_reaches(*combat->move_catalog->get_move("player_jab"), 0, true, range, grunt->hurt_regions));
 }
 
 TEST_F(PackagedContent, MalformedShapeSampleIsRefusedByValidation) {

@@ -13,7 +13,8 @@ using test::violation_of;
 
 constexpr int MIN_X = 198, MAX_X = 6198, GROUND = 704;
 
-std::shared_ptr<SporeVentDefinition> make_vent(const char* id = "spore_vent_01", int x = 3040, double offset = 0.0) {
+std::shared_ptr<SporeVentDefinition> make_vent(const char* id = "spore_vent_01", int x = 3040,
+                                               double offset = 0.0) {
     auto v = std::make_shared<SporeVentDefinition>();
     v->hazard_id = id;
     v->beat_id = "spore_vent_timing";
@@ -41,16 +42,16 @@ TEST(SporeVentClock, PhasesAcrossAFullCycleOfBothVents) {
         int activation;
     };
     const Case cases[] = {
-        {0.0, first.get(), "tell", 1},       {0.5, first.get(), "tell", 1},
-        {0.8, first.get(), "active", 1},     {0.9, first.get(), "active", 1},
-        {1.15, first.get(), "recovery", 1},  {1.3, first.get(), "recovery", 1},
-        {1.55, first.get(), "dormant", 1},   {2.0, first.get(), "dormant", 1},
-        {3.79, first.get(), "dormant", 1},   {3.9, first.get(), "tell", 2},
-        {4.7, first.get(), "active", 2},     {7.6, first.get(), "tell", 3},
-        {0.0, second.get(), "dormant", 0},   {1.5, second.get(), "dormant", 0},
-        {1.9, second.get(), "tell", 1},      {2.0, second.get(), "tell", 1},
-        {2.8, second.get(), "active", 1},    {3.1, second.get(), "recovery", 1},
-        {3.45, second.get(), "dormant", 1},  {5.69, second.get(), "dormant", 1},
+        {0.0, first.get(), "tell", 1},      {0.5, first.get(), "tell", 1},
+        {0.8, first.get(), "active", 1},    {0.9, first.get(), "active", 1},
+        {1.15, first.get(), "recovery", 1}, {1.3, first.get(), "recovery", 1},
+        {1.55, first.get(), "dormant", 1},  {2.0, first.get(), "dormant", 1},
+        {3.79, first.get(), "dormant", 1},  {3.9, first.get(), "tell", 2},
+        {4.7, first.get(), "active", 2},    {7.6, first.get(), "tell", 3},
+        {0.0, second.get(), "dormant", 0},  {1.5, second.get(), "dormant", 0},
+        {1.9, second.get(), "tell", 1},     {2.0, second.get(), "tell", 1},
+        {2.8, second.get(), "active", 1},   {3.1, second.get(), "recovery", 1},
+        {3.45, second.get(), "dormant", 1}, {5.69, second.get(), "dormant", 1},
         {5.71, second.get(), "tell", 2},
     };
     for (const Case& c : cases) {
@@ -72,7 +73,7 @@ TEST(SporeVentArea, RootContainmentIncludesTopLeftAndExcludesRightBottom) {
     EXPECT_TRUE(vent->contains_player_root({3008, 624}));
     EXPECT_TRUE(vent->contains_player_root({3071.4f, 703.4f}));  // rounds to (3071, 703)
     EXPECT_FALSE(vent->contains_player_root({3072, 650}));
-    EXPECT_FALSE(vent->contains_player_root({3071.5f, 650}));    // rounds onto the right edge
+    EXPECT_FALSE(vent->contains_player_root({3071.5f, 650}));  // rounds onto the right edge
     EXPECT_FALSE(vent->contains_player_root({3040, 704}));
     EXPECT_TRUE(vent->contains_player_root({3007.5f, 623.5f}));  // rounds half away onto the corner
 }
@@ -84,21 +85,36 @@ TEST(SporeVentValidation, EachRuleAddsItsSentence) {
     };
     const Case cases[] = {
         {[](auto& v) { v.schema_version = 0; }, "schema_version must be 1"},
-        {[](auto& v) { v.beat_id = "vents"; }, "Stage 02 vent requires a stable id and spore_vent_timing beat"},
-        {[](auto& v) { v.hazard_id.clear(); }, "Stage 02 vent requires a stable id and spore_vent_timing beat"},
-        {[](auto& v) { v.root = {6199, 704}; v.affect_rect.position.x = 6167; },
+        {[](auto& v) { v.beat_id = "vents"; },
+         "Stage 02 vent requires a stable id and spore_vent_timing beat"},
+        {[](auto& v) { v.hazard_id.clear(); },
+         "Stage 02 vent requires a stable id and spore_vent_timing beat"},
+        {[](auto& v) {
+             v.root = {6199, 704};
+             v.affect_rect.position.x = 6167;
+         },
          "vent root must use the authored ground line"},
-        {[](auto& v) { v.root.y = 700; v.affect_rect.position.y = 620; }, "vent root must use the authored ground line"},
-        {[](auto& v) { v.affect_rect.position.x += 1; }, "vent affect_rect must match the reviewed 32x40 half extents"},
-        {[](auto& v) { v.affect_rect.size = {64, 64}; }, "vent affect_rect must match the reviewed 32x40 half extents"},
-        {[](auto& v) { v.sequence_offset_seconds = 0.95; }, "vent cycle timings drifted from Phase 10 authority"},
+        {[](auto& v) {
+             v.root.y = 700;
+             v.affect_rect.position.y = 620;
+         },
+         "vent root must use the authored ground line"},
+        {[](auto& v) { v.affect_rect.position.x += 1; },
+         "vent affect_rect must match the reviewed 32x40 half extents"},
+        {[](auto& v) {
+             v.affect_rect.size = {64, 64};
+         },
+         "vent affect_rect must match the reviewed 32x40 half extents"},
+        {[](auto& v) { v.sequence_offset_seconds = 0.95; },
+         "vent cycle timings drifted from Phase 10 authority"},
         {[](auto& v) { v.active_seconds = 0.4; }, "vent cycle timings drifted from Phase 10 authority"},
         {[](auto& v) { v.source_cooldown_seconds = 0.5; },
          "vent must deal one damage with 0.65s source cooldown and one second player invulnerability"},
         {[](auto& v) { v.damage = 2; },
          "vent must deal one damage with 0.65s source cooldown and one second player invulnerability"},
         {[](auto& v) { v.tell_cue_id = "sfx_vent"; }, "vent retry state or approved tell cue reuse drifted"},
-        {[](auto& v) { v.retry_reset_state = "tell"; }, "vent retry state or approved tell cue reuse drifted"},
+        {[](auto& v) { v.retry_reset_state = "tell"; },
+         "vent retry state or approved tell cue reuse drifted"},
         {[](auto& v) { v.asset_prefix.clear(); }, "vent asset_prefix is required"},
     };
     EXPECT_TRUE(make_vent()->get_validation_errors(MIN_X, MAX_X, GROUND).empty());
@@ -113,9 +129,10 @@ TEST(SporeVentValidation, EachRuleAddsItsSentence) {
     EXPECT_TRUE(v->get_validation_errors(MIN_X, MAX_X, GROUND).empty());
     v->asset_prefix.clear();
     v->damage = 0;
-    EXPECT_EQ(violation_of([&] { v->validate(MIN_X, MAX_X, GROUND); }),
-              "SporeVentDefinition 'spore_vent_01' failed:\n- vent must deal one damage with 0.65s source cooldown "
-              "and one second player invulnerability\n- vent asset_prefix is required");
+    EXPECT_EQ(
+        violation_of([&] { v->validate(MIN_X, MAX_X, GROUND); }),
+        "SporeVentDefinition 'spore_vent_01' failed:\n- vent must deal one damage with 0.65s source cooldown "
+        "and one second player invulnerability\n- vent asset_prefix is required");
 }
 
 TEST(Stage02HazardSetValidation, SetRulesInOrder) {
@@ -125,8 +142,14 @@ TEST(Stage02HazardSetValidation, SetRulesInOrder) {
     };
     const Case cases[] = {
         {[](auto& s) { s.stage_id = "swamp_walk_01"; }, {"Stage02HazardSet authority identity drifted"}},
-        {[](auto& s) { s.checkpoint_root = {2600, 700}; }, {"Stage 02 hazard checkpoint must remain (2600,704)"}},
-        {[](auto& s) { s.vent_active_x = {2840, 3600}; }, {"Stage 02 vent active route must remain [2840,3640]"}},
+        {[](auto& s) {
+             s.checkpoint_root = {2600, 700};
+         },
+         {"Stage 02 hazard checkpoint must remain (2600,704)"}},
+        {[](auto& s) {
+             s.vent_active_x = {2840, 3600};
+         },
+         {"Stage 02 vent active route must remain [2840,3640]"}},
         {[](auto& s) { s.causeway_pit = nullptr; }, {"Stage 02 requires the directional causeway pit"}},
         {[](auto& s) { s.vents[1] = make_vent("spore_vent_01", 3440, 1.9); },
          {"duplicate vent id 'spore_vent_01'", "vent order/ids drifted"}},
@@ -140,7 +163,8 @@ TEST(Stage02HazardSetValidation, SetRulesInOrder) {
              far->root.y = 690;
              s.vents[1] = far;
          },
-         {"vent root must use the authored ground line", "vent affect_rect must match the reviewed 32x40 half extents"}},
+         {"vent root must use the authored ground line",
+          "vent affect_rect must match the reviewed 32x40 half extents"}},
     };
     EXPECT_TRUE(make_set().get_validation_errors(MIN_X, MAX_X, GROUND).empty());
     for (const Case& c : cases) {
@@ -159,7 +183,8 @@ TEST(Stage02HazardSetValidation, CausewayValuesAreNotTheSetsConcern) {
     s.schema_version = 2;
     s.vents.clear();
     EXPECT_EQ(violation_of([&] { s.validate(MIN_X, MAX_X, GROUND); }),
-              "Stage02HazardSet failed:\n- Stage02HazardSet authority identity drifted\n- Stage 02 requires exactly "
+              "Stage02HazardSet failed:\n- Stage02HazardSet authority identity drifted\n- Stage 02 requires "
+              "exactly "
               "two spore vents");
     EXPECT_TRUE(s.vent_route_contains(2840));
     EXPECT_TRUE(s.vent_route_contains(3640));

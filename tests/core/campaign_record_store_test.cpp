@@ -22,20 +22,31 @@ namespace {
 
 constexpr const char* FILE_NAME = "campaign_records.v1.json";
 
-std::string file_text(int score, int coins, const char* time, int completions, const std::vector<std::string>& ids) {
+std::string file_text(int score, int coins, const char* time, int completions,
+                      const std::vector<std::string>& ids) {
     std::string list = ids.empty() ? "[]" : "[\n";
     for (size_t i = 0; i < ids.size(); ++i)
         list += "    \"" + ids[i] + "\"" + (i + 1 < ids.size() ? ",\n" : "\n");
     if (!ids.empty()) list += "  ]";
     return "{\n"
            "  \"record\": {\n"
-           "    \"best_campaign_score\": " + std::to_string(score) + ",\n"
-           "    \"best_coin_count\": " + std::to_string(coins) + ",\n"
-           "    \"best_completion_time\": " + time + ",\n"
-           "    \"completions\": " + std::to_string(completions) + "\n"
+           "    \"best_campaign_score\": " +
+           std::to_string(score) +
+           ",\n"
+           "    \"best_coin_count\": " +
+           std::to_string(coins) +
+           ",\n"
+           "    \"best_completion_time\": " +
+           time +
+           ",\n"
+           "    \"completions\": " +
+           std::to_string(completions) +
+           "\n"
            "  },\n"
            "  \"schema_version\": 1,\n"
-           "  \"submitted_completion_ids\": " + list + "\n"
+           "  \"submitted_completion_ids\": " +
+           list +
+           "\n"
            "}\n";
 }
 
@@ -52,9 +63,10 @@ TEST_F(StoreFixture, NoFileAndNoBackupGivesTheEmptyRecordAndWritesNothing) {
     EXPECT_EQ(store.file_path(), file);
     EXPECT_EQ(store.last_io_error(), Error::OK);
     EXPECT_EQ(store.get_record(), CampaignRecord{});
-    EXPECT_EQ(store.get_record().to_dict(),
-              (Dict{{"best_campaign_score", Value(0)}, {"best_coin_count", Value(0)},
-                    {"best_completion_time", Value(0.0)}, {"completions", Value(0)}}));
+    EXPECT_EQ(store.get_record().to_dict(), (Dict{{"best_campaign_score", Value(0)},
+                                                  {"best_coin_count", Value(0)},
+                                                  {"best_completion_time", Value(0.0)},
+                                                  {"completions", Value(0)}}));
     EXPECT_FALSE(dir.exists(FILE_NAME));
 }
 
@@ -142,13 +154,15 @@ TEST_F(StoreFixture, CorruptOrNewerFileIsMovedAsideBeforeTheFirstSave) {
     const std::vector<BadFile> cases = {
         {"not json", "{\"record\": "},
         {"array root", "[1, 2]"},
-        {"newer schema", R"({"record": {"completions": 4}, "schema_version": 2, "submitted_completion_ids": []})"},
+        {"newer schema",
+         R"({"record": {"completions": 4}, "schema_version": 2, "submitted_completion_ids": []})"},
         {"schema as text", R"({"record": {}, "schema_version": "1", "submitted_completion_ids": []})"},
         {"schema as bool", R"({"record": {}, "schema_version": true, "submitted_completion_ids": []})"},
         {"schema missing", R"({"record": {}, "submitted_completion_ids": []})"},
         {"record not object", R"({"record": [], "schema_version": 1, "submitted_completion_ids": []})"},
         {"ids not array", R"({"record": {}, "schema_version": 1, "submitted_completion_ids": "campaign_1"})"},
-        {"overflowing number", R"({"record": {"completions": 1e999}, "schema_version": 1, "submitted_completion_ids": []})"},
+        {"overflowing number",
+         R"({"record": {"completions": 1e999}, "schema_version": 1, "submitted_completion_ids": []})"},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,8 +221,8 @@ TEST_F(StoreFixture, UnreadableFileIsNeverReplacedUnlessItCanBeMovedAside) {
 TEST_F(StoreFixture, RecordValuesAreSanitisedWhenRead) {
     struct Case {
         const char* json_value;
-        int whole;      // as best_campaign_score
-        double real;    // as best_completion_time
+        int whole;    // as best_campaign_score
+        double real;  // as best_completion_time
     };
     const std::vector<Case> cases = {
         {"-5", 0, 0.0},
@@ -380,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFailure{"write", {{FsStep::WRITE, 1}}, false, Error::CANT_WRITE},
         SaveFailure{"flush", {{FsStep::FLUSH, 1}}, false, Error::CANT_WRITE},
         SaveFailure{"close", {{FsStep::CLOSE, 1}}, false, Error::CANT_WRITE},
-        SaveFailure{"stale_backup_remove", {{FsStep::RENAME, 1}, {FsStep::REMOVE, 1}}, true, Error::CANT_REMOVE},
+        SaveFailure{
+            "stale_backup_remove", {{FsStep::RENAME, 1}, {FsStep::REMOVE, 1}}, true, Error::CANT_REMOVE},
         SaveFailure{"move_to_backup", {{FsStep::RENAME, 1}, {FsStep::RENAME, 2}}, false, Error::CANT_RENAME},
         SaveFailure{"promotion", {{FsStep::RENAME, 1}, {FsStep::RENAME, 3}}, false, Error::CANT_RENAME}),
     [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });

@@ -18,7 +18,8 @@ struct DevSettingsFixture : ::testing::Test {
     std::vector<std::string> heard;
 
     void SetUp() override {
-        settings.camera_mode_changed.connect(&listener, [this](const std::string& m) { heard.push_back("camera:" + m); });
+        settings.camera_mode_changed.connect(
+            &listener, [this](const std::string& m) { heard.push_back("camera:" + m); });
         settings.collision_overlay_changed.connect(
             &listener, [this](bool on) { heard.push_back(std::string("overlay:") + (on ? "on" : "off")); });
         settings.hit_feel_changed.connect(&listener, [this](const std::string& field, bool on) {
@@ -45,14 +46,14 @@ TEST_F(DevSettingsFixture, EachToggleEmitsItsSignalOnChangeOnly) {
         const char* second;  // heard after toggling back
     };
     const std::vector<Case> cases = {
-        {"overlay", [&] { settings.toggle_collision_overlay(); }, [&] { return settings.collision_overlay_enabled; },
-         "overlay:on", "overlay:off"},
-        {"hit stop", [&] { settings.toggle_hit_stop(); }, [&] { return settings.hit_stop_enabled; }, "hit_stop:off",
-         "hit_stop:on"},
-        {"damage flash", [&] { settings.toggle_damage_flash(); }, [&] { return settings.damage_flash_enabled; },
-         "damage_flash:off", "damage_flash:on"},
-        {"impulse", [&] { settings.toggle_camera_impulse(); }, [&] { return settings.camera_impulse_enabled; },
-         "camera_impulse:off", "camera_impulse:on"},
+        {"overlay", [&] { settings.toggle_collision_overlay(); },
+         [&] { return settings.collision_overlay_enabled; }, "overlay:on", "overlay:off"},
+        {"hit stop", [&] { settings.toggle_hit_stop(); }, [&] { return settings.hit_stop_enabled; },
+         "hit_stop:off", "hit_stop:on"},
+        {"damage flash", [&] { settings.toggle_damage_flash(); },
+         [&] { return settings.damage_flash_enabled; }, "damage_flash:off", "damage_flash:on"},
+        {"impulse", [&] { settings.toggle_camera_impulse(); },
+         [&] { return settings.camera_impulse_enabled; }, "camera_impulse:off", "camera_impulse:on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +120,8 @@ TEST_F(DevSettingsFixture, ResetToDefaultsSetsAllThenEmitsEachChangeInFieldOrder
     });
     settings.reset_to_defaults();
     EXPECT_TRUE(all_defaults_seen);
-    EXPECT_EQ(heard, (std::vector<std::string>{"camera:close", "overlay:off", "hit_stop:on", "camera_impulse:on"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"camera:close", "overlay:off", "hit_stop:on", "camera_impulse:on"}));
     heard.clear();
     settings.reset_to_defaults();
     EXPECT_TRUE(heard.empty());

@@ -35,9 +35,7 @@ struct BusFixture : ::testing::Test {
     std::vector<std::string> heard;
 };
 
-TEST_F(BusFixture, IsReachedByNameAsGlobalService) {
-    EXPECT_EQ(tree.service<StageBus>("StageBus"), bus);
-}
+TEST_F(BusFixture, IsReachedByNameAsGlobalService) { EXPECT_EQ(tree.service<StageBus>("StageBus"), bus); }
 
 TEST_F(BusFixture, ListenerOfFreedSceneNoLongerHearsTheBus) {
     Node* service = tree.add_service(std::make_unique<BusListener>("Service", &heard));
@@ -123,16 +121,20 @@ TEST_F(BusFixture, TraceSeesEveryEmissionInOrderWithRenderedArguments) {
         List args;
     };
     std::vector<Line> lines;
-    bus->set_trace([&](std::string_view name, const List& args) { lines.push_back({std::string(name), args}); });
+    bus->set_trace([&](std::string_view name, const List& args) {
+        lines.push_back({std::string(name), args});
+    });
 
     // A listener that emits from inside an emission: the cause is traced before its effect.
     Node flow("flow");
-    bus->stage_completed.connect(&flow, [&](const std::string&, int, double) { bus->campaign_coins_changed.emit(7); });
+    bus->stage_completed.connect(
+        &flow, [&](const std::string&, int, double) { bus->campaign_coins_changed.emit(7); });
     EXPECT_EQ(bus->stage_completed.connection_count(), 1u);  // tracing adds no connection
 
     bus->stage_completed.emit("swamp_walk_01", 1200, 61.5);
     bus->checkpoint_activated.emit("cp_gate", Vector2i{320, 704});
-    bus->bonus_run_completed.emit("rootway_token_run", 4, 850, 2050, 40.25, Dict{{"best_points", Value(850)}});
+    bus->bonus_run_completed.emit("rootway_token_run", 4, 850, 2050, 40.25,
+                                  Dict{{"best_points", Value(850)}});
 
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].name, "stage_completed");
@@ -222,19 +224,53 @@ TEST_F(BusFixture, EachOfTheFortySevenSignalsTracesItsOwnName) {
     b.lane_hazard_resolved.emit(id, id, id, id, 1, 2, 3, 4);
     b.lane_gauntlet_completed.emit(id, 1, 2, 3, 4, 5, 6.0, d);
     const std::vector<std::string> expected = {
-        "stage_ready", "stage_completed", "achievement_fanfare_requested", "run_state_changed",
-        "restart_requested", "continue_requested", "restart_campaign_requested", "replay_stage_requested",
-        "player_state_changed", "player_facing_changed", "player_jump_accepted", "player_landed",
-        "player_health_changed", "player_lives_changed", "combat_event", "environment_damage_applied",
-        "hazard_state_changed", "spore_vent_tell_started", "boss_health_changed", "boss_state_changed",
-        "boss_phase_changed", "boss_attack_tell_started", "boss_root_wave_launched",
-        "boss_music_pressure_requested", "boss_defeated_music_requested", "score_changed",
-        "campaign_coins_changed", "extra_life_awarded", "wave_state_changed", "checkpoint_activated",
-        "encounter_cleared", "guidance_revealed", "story_event_requested", "story_event_presented",
-        "story_run_reset_requested", "music_mute_requested", "music_volume_requested",
-        "music_is_muted_changed", "music_volume_changed", "stage01_completion_coda_requested",
-        "settings_visibility_changed", "release_inputs_requested", "bonus_token_collected",
-        "bonus_run_completed", "lane_prize_collected", "lane_hazard_resolved", "lane_gauntlet_completed",
+        "stage_ready",
+        "stage_completed",
+        "achievement_fanfare_requested",
+        "run_state_changed",
+        "restart_requested",
+        "continue_requested",
+        "restart_campaign_requested",
+        "replay_stage_requested",
+        "player_state_changed",
+        "player_facing_changed",
+        "player_jump_accepted",
+        "player_landed",
+        "player_health_changed",
+        "player_lives_changed",
+        "combat_event",
+        "environment_damage_applied",
+        "hazard_state_changed",
+        "spore_vent_tell_started",
+        "boss_health_changed",
+        "boss_state_changed",
+        "boss_phase_changed",
+        "boss_attack_tell_started",
+        "boss_root_wave_launched",
+        "boss_music_pressure_requested",
+        "boss_defeated_music_requested",
+        "score_changed",
+        "campaign_coins_changed",
+        "extra_life_awarded",
+        "wave_state_changed",
+        "checkpoint_activated",
+        "encounter_cleared",
+        "guidance_revealed",
+        "story_event_requested",
+        "story_event_presented",
+        "story_run_reset_requested",
+        "music_mute_requested",
+        "music_volume_requested",
+        "music_is_muted_changed",
+        "music_volume_changed",
+        "stage01_completion_coda_requested",
+        "settings_visibility_changed",
+        "release_inputs_requested",
+        "bonus_token_collected",
+        "bonus_run_completed",
+        "lane_prize_collected",
+        "lane_hazard_resolved",
+        "lane_gauntlet_completed",
     };
     ASSERT_EQ(expected.size(), 47u);
     EXPECT_EQ(names, expected);

@@ -67,14 +67,14 @@ struct Pose {
     float hip_y = -46.0f;   // used only when not grounded
     float grounded = 1.0f;  // above 0.5: the lower foot stands on the root's line
     float lean = 0.0f;
-    float head = 0.0f;      // extra tilt of the head
+    float head = 0.0f;  // extra tilt of the head
     float thigh_f = 0.0f, knee_f = 0.0f, thigh_b = 0.0f, knee_b = 0.0f;
     float arm_f = 0.0f, elbow_f = 0.0f, arm_b = 0.0f, elbow_b = 0.0f;
-    float blade = 60.0f;    // blade direction relative to the front forearm
-    float cloak = 0.0f;     // 0 hanging .. 1 streaming back
-    float scarf = 0.0f;     // flutter phase of the scarf tail, degrees
-    float smear = 0.0f;     // 0..1 strength of a strike streak along the blade
-    float speed = 0.0f;     // 0..1 strength of speed lines behind the body
+    float blade = 60.0f;  // blade direction relative to the front forearm
+    float cloak = 0.0f;   // 0 hanging .. 1 streaming back
+    float scarf = 0.0f;   // flutter phase of the scarf tail, degrees
+    float smear = 0.0f;   // 0..1 strength of a strike streak along the blade
+    float speed = 0.0f;   // 0..1 strength of speed lines behind the body
 };
 
 Pose lerp_pose(const Pose& a, const Pose& b, float t) {
@@ -112,7 +112,8 @@ Pose sample(const std::vector<Key>& keys, float at) {
     for (size_t i = 1; i < keys.size(); ++i)
         if (at <= keys[i].at) {
             const float span = keys[i].at - keys[i - 1].at;
-            return lerp_pose(keys[i - 1].pose, keys[i].pose, span > 0.0f ? (at - keys[i - 1].at) / span : 1.0f);
+            return lerp_pose(keys[i - 1].pose, keys[i].pose,
+                             span > 0.0f ? (at - keys[i - 1].at) / span : 1.0f);
         }
     return keys.back().pose;
 }
@@ -194,7 +195,8 @@ void paint_leg(Image& cell, Vector2 hip, Vector2 knee, Vector2 ankle, float shin
     l.capsule(boot_top, ankle, 5.0f, 4.5f, shade(swamp::MUD_DARK, dark));
     const Vector2 toe_dir = limb_dir(shin_angle + 90.0f);
     l.capsule(ankle, ankle + toe_dir * 8.0f, 4.0f, 3.0f, shade(swamp::MUD_DARK, dark));
-    l.capsule(knee - Vector2(0, 1), knee + Vector2(0, 2), 3.0f, 3.0f, shade(swamp::REED, dark + 0.2));  // knee wrap
+    l.capsule(knee - Vector2(0, 1), knee + Vector2(0, 2), 3.0f, 3.0f,
+              shade(swamp::REED, dark + 0.2));  // knee wrap
     l.onto(cell);
 }
 
@@ -202,7 +204,8 @@ void paint_arm(Image& cell, Vector2 shoulder, Vector2 elbow, Vector2 hand, doubl
     Layer l;
     l.capsule(shoulder, elbow, 5.0f, 4.0f, shade(swamp::MOSS, dark));
     l.capsule(elbow, hand, 4.0f, 3.5f, shade(swamp::MUD, dark));
-    l.capsule(elbow + (hand - elbow) * 0.45f, elbow + (hand - elbow) * 0.75f, 4.2f, 4.0f, shade(swamp::REED, dark));
+    l.capsule(elbow + (hand - elbow) * 0.45f, elbow + (hand - elbow) * 0.75f, 4.2f, 4.0f,
+              shade(swamp::REED, dark));
     l.circle(hand, 4.0f, shade(SKIN, dark));
     l.onto(cell);
 }
@@ -258,7 +261,8 @@ void paint_torso(Image& cell, const Skeleton& s) {
     l.capsule(s.neck - s.up * 5.0f - s.back * 4.0f, s.neck - s.up * 2.0f - s.back * 5.0f, 3.0f, 3.0f,
               swamp::MOSS_LIGHT);
     // Chest strap and belt.
-    l.capsule(s.neck - s.up * 8.0f - s.back * 8.0f, s.hip + s.up * 6.0f + s.back * 8.0f, 1.8f, 1.8f, swamp::REED);
+    l.capsule(s.neck - s.up * 8.0f - s.back * 8.0f, s.hip + s.up * 6.0f + s.back * 8.0f, 1.8f, 1.8f,
+              swamp::REED);
     l.capsule(s.hip + s.up * 3.0f + s.back * 10.0f, s.hip + s.up * 3.0f - s.back * 10.0f, 2.6f, 2.6f,
               swamp::MUD_DARK);
     l.circle(s.hip + s.up * 3.0f - s.back * 6.0f, 2.4f, swamp::REED);  // buckle
@@ -507,8 +511,8 @@ std::vector<Key> jab_keys() {
     thrust.arm_b = -30.0f, thrust.elbow_b = 30.0f, thrust.cloak = 0.35f, thrust.smear = 1.0f;
     Pose held = thrust;
     held.smear = 0.0f, held.arm_f = 80.0f, held.elbow_f = 10.0f;
-    return {{0.0f, guard()}, {0.95f, cock}, {1.3f, thrust}, {1.9f, lerp_pose(thrust, held, 0.6f)},
-            {2.3f, held}, {3.0f, guard()}};
+    return {{0.0f, guard()}, {0.95f, cock},  {1.3f, thrust}, {1.9f, lerp_pose(thrust, held, 0.6f)},
+            {2.3f, held},    {3.0f, guard()}};
 }
 
 std::vector<Key> tackle_keys() {
@@ -529,8 +533,8 @@ std::vector<Key> tackle_keys() {
     skid.lean = 22.0f, skid.hip_x = 2.0f, skid.thigh_f = 48.0f, skid.knee_f = 30.0f;
     skid.thigh_b = -30.0f, skid.knee_b = 20.0f, skid.arm_f = 60.0f, skid.elbow_f = 50.0f;
     skid.cloak = 0.6f, skid.speed = 0.2f, skid.scarf = 180.0f;
-    return {{0.0f, guard()}, {0.8f, load}, {1.1f, launch}, {1.6f, lunge}, {2.0f, lunge},
-            {2.4f, skid}, {3.0f, guard()}};
+    return {{0.0f, guard()}, {0.8f, load}, {1.1f, launch}, {1.6f, lunge},
+            {2.0f, lunge},   {2.4f, skid}, {3.0f, guard()}};
 }
 
 std::vector<Key> duck_jab_keys() {
@@ -543,8 +547,8 @@ std::vector<Key> duck_jab_keys() {
     strike.arm_b = -20.0f, strike.elbow_b = 40.0f, strike.cloak = 0.4f, strike.smear = 1.0f;
     Pose held = strike;
     held.smear = 0.0f, held.arm_f = 58.0f, held.elbow_f = 12.0f;
-    return {{0.0f, crouch()}, {0.95f, draw}, {1.3f, strike}, {1.9f, lerp_pose(strike, held, 0.6f)},
-            {2.3f, held}, {3.0f, crouch()}};
+    return {{0.0f, crouch()}, {0.95f, draw},   {1.3f, strike}, {1.9f, lerp_pose(strike, held, 0.6f)},
+            {2.3f, held},     {3.0f, crouch()}};
 }
 
 // Where frame i of an attack sits on the phase track: the middle of the time it is shown, from the
@@ -668,8 +672,8 @@ void generate_hero_art(AssetWriter& out) {
 
     // The state animations: listed in manifest.json, atlas at assets/animations/<name>.png.
     const std::vector<BaseAnimation> base = {
-        {"idle", 4, 6.0, true, idle_pose},      {"run", 8, 12.0, true, run_pose},
-        {"jump", 2, 10.0, false, jump_pose},    {"fall", 4, 10.0, true, fall_pose},
+        {"idle", 4, 6.0, true, idle_pose},         {"run", 8, 12.0, true, run_pose},
+        {"jump", 2, 10.0, false, jump_pose},       {"fall", 4, 10.0, true, fall_pose},
         {"landing", 3, 15.0, false, landing_pose}, {"hurt", 2, 10.0, false, hurt_pose},
         {"defeat", 5, 8.0, false, defeat_pose},
     };
@@ -684,7 +688,8 @@ void generate_hero_art(AssetWriter& out) {
     for (const BaseAnimation& b : base) {
         Image atlas = strip(b.frames, b.pose);
         out.write_png(std::string(FOLDER) + b.name + ".png", atlas);
-        manifest_rows.push_back(Dict{{"name", b.name}, {"fps", b.fps}, {"loop", b.loop}, {"frames", b.frames}});
+        manifest_rows.push_back(
+            Dict{{"name", b.name}, {"fps", b.fps}, {"loop", b.loop}, {"frames", b.frames}});
         drawn.push_back({b.name, b.frames, std::move(atlas)});
     }
 
@@ -709,7 +714,8 @@ void generate_hero_art(AssetWriter& out) {
         }
         const int count = def->authored_animation_frame_count;
         const std::vector<Key> keys = a.keys();
-        Image atlas = strip(count, [&](int i, int n) { return sample(keys, attack_track_position(*def, i, n)); });
+        Image atlas =
+            strip(count, [&](int i, int n) { return sample(keys, attack_track_position(*def, i, n)); });
         const std::string path = std::string(FOLDER) + a.animation + ".png";
         out.write_png(path, atlas);
         attack_rows.push_back(Dict{{"attack_id", a.attack_id},
@@ -723,7 +729,8 @@ void generate_hero_art(AssetWriter& out) {
         drawn.push_back({a.animation, count, std::move(atlas)});
     }
     // Review order: the state machine's animation order (idle … duck, jab, tackle, duck_jab, hurt, defeat).
-    std::stable_partition(drawn.begin(), drawn.end(), [](const Drawn& d) { return d.name != "hurt" && d.name != "defeat"; });
+    std::stable_partition(drawn.begin(), drawn.end(),
+                          [](const Drawn& d) { return d.name != "hurt" && d.name != "defeat"; });
 
     const Dict manifest{{"animations", manifest_rows}};
     const Dict attack_runtime{
@@ -747,8 +754,9 @@ void generate_hero_art(AssetWriter& out) {
     // The review sheet sits in the repository's docs/ when writing its own data, else in the output.
     std::error_code ec;
     const bool own_data = fs::equivalent(fs::path(out.root()), fs::path(KELVARO_DEFAULT_DATA_ROOT), ec);
-    const fs::path sheet_file = own_data ? fs::path(KELVARO_DEFAULT_DATA_ROOT).parent_path() / "docs/hero_animations.png"
-                                         : fs::path(out.root()) / "preview/hero_animations.png";
+    const fs::path sheet_file =
+        own_data ? fs::path(KELVARO_DEFAULT_DATA_ROOT).parent_path() / "docs/hero_animations.png"
+                 : fs::path(out.root()) / "preview/hero_animations.png";
     fs::create_directories(sheet_file.parent_path(), ec);
     const Image sheet = review_sheet(drawn);
     if (!PngFile::save(sheet_file.string(), sheet.width(), sheet.height(), sheet.pixels()))

@@ -17,8 +17,10 @@ Color mix(Color a, Color b, double t) {
 }
 
 Image::Image(int width, int height, Color fill)
-    : _w(width), _h(height),
-      _px(size_t(width) * size_t(height), Texture::pack(byte(fill.r), byte(fill.g), byte(fill.b), byte(fill.a))) {}
+    : _w(width),
+      _h(height),
+      _px(size_t(width) * size_t(height),
+          Texture::pack(byte(fill.r), byte(fill.g), byte(fill.b), byte(fill.a))) {}
 
 Color Image::get(int x, int y) const {
     if (x < 0 || y < 0 || x >= _w || y >= _h) return Color::transparent();
@@ -71,7 +73,8 @@ void Image::fill_polygon(const std::vector<Vector2>& pts, Color c) {
         }
         std::sort(xs.begin(), xs.end());
         for (size_t k = 0; k + 1 < xs.size(); k += 2)
-            for (int x = int(std::ceil(xs[k] - 0.5)); x < int(std::ceil(xs[k + 1] - 0.5)); ++x) blend(x, y, c);
+            for (int x = int(std::ceil(xs[k] - 0.5)); x < int(std::ceil(xs[k + 1] - 0.5)); ++x)
+                blend(x, y, c);
     }
 }
 
@@ -92,7 +95,8 @@ void Image::outline(Color c) {
     };
     for (int y = 0; y < _h; ++y)
         for (int x = 0; x < _w; ++x)
-            if (!is_solid(x, y) && (is_solid(x - 1, y) || is_solid(x + 1, y) || is_solid(x, y - 1) || is_solid(x, y + 1)))
+            if (!is_solid(x, y) &&
+                (is_solid(x - 1, y) || is_solid(x + 1, y) || is_solid(x, y - 1) || is_solid(x, y + 1)))
                 set(x, y, c);
 }
 

@@ -17,8 +17,8 @@ public:
     int height() const { return _h; }
     const std::vector<uint32_t>& pixels() const { return _px; }
     Color get(int x, int y) const;
-    void set(int x, int y, Color c);           // replaces the pixel
-    void blend(int x, int y, Color c);         // paints over it (straight alpha)
+    void set(int x, int y, Color c);    // replaces the pixel
+    void blend(int x, int y, Color c);  // paints over it (straight alpha)
 
     void fill_rect(int x, int y, int w, int h, Color c);
     void fill_circle(float cx, float cy, float r, Color c);

@@ -34,8 +34,11 @@ Image blob_strip() {
         Image cell(CELL, CELL);
         const float bob = float(std::round(2.0 * std::sin(f * M_PI / 2.0)));
         const float squash = f == 2 ? 1.5f : 0.0f;
-        cell.fill_polygon({{6.0f, 28.0f}, {8.0f - squash, 14.0f + bob}, {16.0f, 8.0f + bob + squash},
-                           {24.0f + squash, 14.0f + bob}, {26.0f, 28.0f}},
+        cell.fill_polygon({{6.0f, 28.0f},
+                           {8.0f - squash, 14.0f + bob},
+                           {16.0f, 8.0f + bob + squash},
+                           {24.0f + squash, 14.0f + bob},
+                           {26.0f, 28.0f}},
                           swamp::MOSS);
         cell.fill_circle(12.0f, 16.0f + bob, 2.0f, swamp::GLOW);
         cell.fill_circle(20.0f, 16.0f + bob, 2.0f, swamp::GLOW);

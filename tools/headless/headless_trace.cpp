@@ -22,7 +22,8 @@ HeadlessTrace::HeadlessTrace(SceneTree& tree, const std::string& file_path) : _t
     if (!bus) return;
     bus->set_trace(
         [this](std::string_view name, const List& args) {
-            Dict line{{"tick", Value(int64_t(_tree.tick_count()))}, {"signal", Value(name)}, {"args", Value(args)}};
+            Dict line{
+                {"tick", Value(int64_t(_tree.tick_count()))}, {"signal", Value(name)}, {"args", Value(args)}};
             const std::string text = print_json_line(Value(std::move(line)));
             std::fprintf(_out, "%s\n", text.c_str());
             std::fflush(_out);

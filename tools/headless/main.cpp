@@ -35,10 +35,11 @@ struct Options {
 
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr, "kelvaro-headless: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR]\n"
-                 "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
-                 "                        [--trace-bus [FILE]]\n");
+    std::fprintf(
+        stderr,
+        "usage: kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR]\n"
+        "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
+        "                        [--trace-bus [FILE]]\n");
     std::exit(2);
 }
 

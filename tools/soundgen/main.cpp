@@ -121,13 +121,14 @@ int main(int argc, char** argv) {
         const kel::WavLoop* loop = sound.loop ? &*sound.loop : nullptr;
         emit(fs::path(out_root) / recipe.path, kel::encode_wav(sound.pcm, loop));
         const fs::path packaged(recipe.path);
-        folders[packaged.parent_path().string()].push_back(ManifestRow{
-            packaged.filename().string(), recipe.description, sound.pcm.rate(), sound.pcm.channels(),
-            sound.pcm.frames(), sound.loop});
+        folders[packaged.parent_path().string()].push_back(
+            ManifestRow{packaged.filename().string(), recipe.description, sound.pcm.rate(),
+                        sound.pcm.channels(), sound.pcm.frames(), sound.loop});
     }
     for (auto& [folder, rows] : folders) {
         const std::string text = manifest_text(rows);
-        emit(fs::path(out_root) / folder / "sounds.manifest.json", std::vector<uint8_t>(text.begin(), text.end()));
+        emit(fs::path(out_root) / folder / "sounds.manifest.json",
+             std::vector<uint8_t>(text.begin(), text.end()));
     }
     if (drifted) return 1;
     if (!check) std::printf("soundgen: %zu sounds written under %s\n", catalog.size(), out_root.c_str());

@@ -33,7 +33,8 @@ PcmBuffer NoteSequence::render(int channels, bool wrap_tails) const {
             if (tone.frequency <= 0.0) continue;
             tone.hold = double(held) * step_seconds * track.gate;
             tone.seed = track.voice.seed + uint32_t(i);
-            out.add_mono(render_tone(tone, _rate), int64_t(i) * _step_frames, track.gain, track.pan, wrap_tails);
+            out.add_mono(render_tone(tone, _rate), int64_t(i) * _step_frames, track.gain, track.pan,
+                         wrap_tails);
         }
     }
     return out;

@@ -13,11 +13,11 @@
 namespace kel {
 
 struct SequenceTrack {
-    std::string steps;       // "C4 - . E4 G4 - - ."
-    ToneSpec voice;          // waveform, envelope, duty and seed; frequency and hold come per note
+    std::string steps;  // "C4 - . E4 G4 - - ."
+    ToneSpec voice;     // waveform, envelope, duty and seed; frequency and hold come per note
     double gain = 0.25;
     double pan = 0.0;
-    double gate = 0.85;      // share of a note's steps before its release starts
+    double gate = 0.85;  // share of a note's steps before its release starts
 };
 
 class NoteSequence {

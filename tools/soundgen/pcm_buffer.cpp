@@ -6,9 +6,12 @@
 namespace kel {
 
 PcmBuffer::PcmBuffer(int rate, int channels, int64_t frames)
-    : _rate(rate), _channels(channels == 2 ? 2 : 1), _samples(size_t(std::max<int64_t>(frames, 0)) * _channels, 0.0) {}
+    : _rate(rate),
+      _channels(channels == 2 ? 2 : 1),
+      _samples(size_t(std::max<int64_t>(frames, 0)) * _channels, 0.0) {}
 
-void PcmBuffer::add_mono(const std::vector<double>& signal, int64_t start, double gain, double pan, bool wrap) {
+void PcmBuffer::add_mono(const std::vector<double>& signal, int64_t start, double gain, double pan,
+                         bool wrap) {
     const int64_t n = frames();
     if (n == 0) return;
     double gl = gain, gr = gain;

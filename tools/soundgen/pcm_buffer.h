@@ -19,7 +19,8 @@ public:
     // Adds a mono signal at `start` (frames) into every channel, with a left/right pan
     // (-1 left, 0 centre, 1 right; equal-power). With wrap, frames past the end come back in at
     // the start, so a loop's note tails ring over its seam.
-    void add_mono(const std::vector<double>& signal, int64_t start, double gain, double pan = 0.0, bool wrap = false);
+    void add_mono(const std::vector<double>& signal, int64_t start, double gain, double pan = 0.0,
+                  bool wrap = false);
     void scale(double gain);
     double peak() const;
     // 16-bit samples, clamped to full scale and rounded half away from zero.

@@ -48,11 +48,21 @@ std::vector<double> render_tone(const ToneSpec& desc, int rate) {
         const double f = f0 * std::pow(f1 / f0, glide);
         double s = 0.0;
         switch (desc.wave) {
-            case Waveform::SINE: s = std::sin(TAU * phase); break;
-            case Waveform::SQUARE: s = phase < desc.duty ? 1.0 : -1.0; break;
-            case Waveform::TRIANGLE: s = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; break;
-            case Waveform::SAW: s = 2.0 * phase - 1.0; break;
-            case Waveform::NOISE: s = noise.next(); break;
+            case Waveform::SINE:
+                s = std::sin(TAU * phase);
+                break;
+            case Waveform::SQUARE:
+                s = phase < desc.duty ? 1.0 : -1.0;
+                break;
+            case Waveform::TRIANGLE:
+                s = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+                break;
+            case Waveform::SAW:
+                s = 2.0 * phase - 1.0;
+                break;
+            case Waveform::NOISE:
+                s = noise.next();
+                break;
         }
         out[i] = s * desc.envelope.level_at(t, desc.hold);
         phase += f / rate;

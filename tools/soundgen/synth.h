@@ -21,12 +21,12 @@ struct Adsr {
 
 struct ToneSpec {
     Waveform wave = Waveform::SINE;
-    double frequency = 440.0;     // Hz at the start
-    double end_frequency = 0.0;   // Hz at the end of the hold (exponential glide); 0 keeps frequency
-    double hold = 0.5;            // seconds before the release starts
+    double frequency = 440.0;    // Hz at the start
+    double end_frequency = 0.0;  // Hz at the end of the hold (exponential glide); 0 keeps frequency
+    double hold = 0.5;           // seconds before the release starts
     Adsr envelope;
-    double duty = 0.5;            // SQUARE only: share of the period spent high
-    uint32_t seed = 1;            // NOISE only
+    double duty = 0.5;  // SQUARE only: share of the period spent high
+    uint32_t seed = 1;  // NOISE only
 };
 
 // Seeded xorshift noise, uniform in [-1, 1).

@@ -46,21 +46,21 @@ std::vector<uint8_t> encode_wav(const PcmBuffer& pcm, const WavLoop* loop) {
     if (loop) {
         put_tag(b, "smpl");
         put_u32(b, smpl_size);
-        put_u32(b, 0);                    // manufacturer
-        put_u32(b, 0);                    // product
-        put_u32(b, 1000000000u / rate);   // sample period, ns
-        put_u32(b, 60);                   // MIDI unity note
-        put_u32(b, 0);                    // pitch fraction
-        put_u32(b, 0);                    // SMPTE format
-        put_u32(b, 0);                    // SMPTE offset
-        put_u32(b, 1);                    // loop count
-        put_u32(b, 0);                    // sampler data
-        put_u32(b, 0);                    // loop id
-        put_u32(b, 0);                    // forward
+        put_u32(b, 0);                   // manufacturer
+        put_u32(b, 0);                   // product
+        put_u32(b, 1000000000u / rate);  // sample period, ns
+        put_u32(b, 60);                  // MIDI unity note
+        put_u32(b, 0);                   // pitch fraction
+        put_u32(b, 0);                   // SMPTE format
+        put_u32(b, 0);                   // SMPTE offset
+        put_u32(b, 1);                   // loop count
+        put_u32(b, 0);                   // sampler data
+        put_u32(b, 0);                   // loop id
+        put_u32(b, 0);                   // forward
         put_u32(b, uint32_t(loop->begin));
         put_u32(b, uint32_t(loop->end - 1));  // the chunk stores the last frame of the loop
-        put_u32(b, 0);                    // fraction
-        put_u32(b, 0);                    // play count: forever
+        put_u32(b, 0);                        // fraction
+        put_u32(b, 0);                        // play count: forever
     }
     return b;
 }

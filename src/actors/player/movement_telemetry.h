@@ -23,7 +23,8 @@ public:
     void open_motion_event();
     // Ends the open motion event: applied = after - before joins the totals, the authority joins the
     // request sources, the event joins the list. Answers applied.
-    Vector2 close_motion_event(const std::string& authority, Vector2 requested, Vector2 before, Vector2 after);
+    Vector2 close_motion_event(const std::string& authority, Vector2 requested, Vector2 before,
+                               Vector2 after);
     bool has_open_corrections() const { return !_pending_motion_corrections.empty(); }
     // A reason that is not a correction ("hit_stop", "completed_run_hold").
     void set_reason(const std::string& reason) { last_correction_reason = reason; }

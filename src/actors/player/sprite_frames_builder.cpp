@@ -23,10 +23,10 @@ namespace {
 constexpr const char* BASE_ATLAS_FOLDER = "assets/animations/";
 // The duck stance is pinned to four frames: its atlas is 4 x 512 = 2048 wide.
 constexpr int DUCK_STANCE_FRAMES = 4;
-constexpr std::array<const char*, 8> ENTRY_KEYS = {"attack_id", "animation_name", "frames", "fps",
-                                                   "loop", "pivot", "runtime_texture", "atlas_sha256"};
-constexpr std::array<const char*, 8> STANCE_KEYS = {"stance_id", "animation_name", "frames", "fps",
-                                                    "loop", "pivot", "runtime_texture", "atlas_sha256"};
+constexpr std::array<const char*, 8> ENTRY_KEYS = {
+    "attack_id", "animation_name", "frames", "fps", "loop", "pivot", "runtime_texture", "atlas_sha256"};
+constexpr std::array<const char*, 8> STANCE_KEYS = {
+    "stance_id", "animation_name", "frames", "fps", "loop", "pivot", "runtime_texture", "atlas_sha256"};
 
 bool is_player_animation(std::string_view name) {
     const auto& names = SpriteFramesBuilder::PLAYER_ANIMATIONS;
@@ -85,7 +85,9 @@ Dict SpriteFramesBuilder::_load_object(std::string_view path, std::string_view f
     return ok ? parsed.as_dict() : Dict();
 }
 
-Dict SpriteFramesBuilder::load_manifest() { return _load_object(MANIFEST_PATH, "Animation manifest did not parse"); }
+Dict SpriteFramesBuilder::load_manifest() {
+    return _load_object(MANIFEST_PATH, "Animation manifest did not parse");
+}
 
 Dict SpriteFramesBuilder::load_attack_runtime() {
     return _load_object(ATTACK_RUNTIME_PATH, "Player attack runtime metadata did not parse");
@@ -101,7 +103,8 @@ std::shared_ptr<AnimationSet> SpriteFramesBuilder::build() {
     frames->clear();
 
     const Value* animations = manifest.find("animations");
-    if (!contract_check(animations && animations->is_list(), "Animation manifest requires an animations array"))
+    if (!contract_check(animations && animations->is_list(),
+                        "Animation manifest requires an animations array"))
         return frames;
     for (const Value& entry : animations->as_list()) {
         if (!entry.is_dict()) continue;
@@ -111,9 +114,10 @@ std::shared_ptr<AnimationSet> SpriteFramesBuilder::build() {
         const auto fps = finite_number(e.find("fps"));
         const Value* loop = e.find("loop");
         const auto count = finite_number(e.find("frames"));
-        if (!contract_check(fps && loop && loop->is_bool() && count,
-                            strf("Animation manifest entry %s needs numeric fps and frames and a boolean loop",
-                                 name.c_str())))
+        if (!contract_check(
+                fps && loop && loop->is_bool() && count,
+                strf("Animation manifest entry %s needs numeric fps and frames and a boolean loop",
+                     name.c_str())))
             continue;
         if (!contract_check(!frames->has_animation(name),
                             strf("Animation manifest lists %s more than once", name.c_str())))
@@ -136,7 +140,8 @@ std::shared_ptr<AnimationSet> SpriteFramesBuilder::build() {
     return frames;
 }
 
-void SpriteFramesBuilder::_add_runtime_animation(AnimationSet& frames, const Dict& entry, std::string_view label) {
+void SpriteFramesBuilder::_add_runtime_animation(AnimationSet& frames, const Dict& entry,
+                                                 std::string_view label) {
     const std::string name = text_at(entry, "animation_name");
     // A base animation of the manifest wins over the metadata's entry of the same name.
     if (frames.has_animation(name)) return;
@@ -186,7 +191,8 @@ bool SpriteFramesBuilder::validate_attack_runtime(const Dict& attack_runtime, co
             std::any_of(EXPECTED_ATTACK_ANIMATIONS.begin(), EXPECTED_ATTACK_ANIMATIONS.end(),
                         [&](const auto& pair) { return pair.first == id && pair.second == name; });
         if (!expected_pair)
-            return fail(strf("Unexpected player attack ID/animation mapping: %s -> %s", id.c_str(), name.c_str()));
+            return fail(
+                strf("Unexpected player attack ID/animation mapping: %s -> %s", id.c_str(), name.c_str()));
 
         const auto count = finite_number(entry.find("frames"));
         if (!count || *count <= 0.0 || std::floor(*count) != *count)
@@ -221,7 +227,8 @@ bool SpriteFramesBuilder::validate_attack_runtime(const Dict& attack_runtime, co
                 const AtlasRegion& frame = existing->frames[i];
                 const int index = int(i);
                 if (!frame.atlas)
-                    return fail(strf("Existing attack frame is not an atlas region: %s[%d]", name.c_str(), index));
+                    return fail(
+                        strf("Existing attack frame is not an atlas region: %s[%d]", name.c_str(), index));
                 if (frame.atlas->path() != texture)
                     return fail(strf("Existing attack frame atlas identity disagrees with metadata: %s[%d]",
                                      name.c_str(), index));
@@ -248,7 +255,8 @@ bool SpriteFramesBuilder::validate_attack_runtime(const Dict& attack_runtime, co
         stance_name->as_text() != "duck" || !stance_loop->is_bool() || !stance_loop->as_bool())
         return fail("Unexpected player duck stance identity or loop policy");
     const Value* stance_pivot = stance.find("pivot");
-    if (!finite_pair(stance_pivot) || !pair_equals(stance_pivot, PIVOT)) return fail("Player duck stance pivot drift");
+    if (!finite_pair(stance_pivot) || !pair_equals(stance_pivot, PIVOT))
+        return fail("Player duck stance pivot drift");
     const auto stance_frames = finite_number(stance.find("frames"));
     const auto stance_fps = finite_number(stance.find("fps"));
     const std::string stance_texture = text_at(stance, "runtime_texture");

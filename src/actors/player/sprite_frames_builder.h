@@ -43,11 +43,12 @@ public:
     static constexpr std::array<std::string_view, 11> PLAYER_ANIMATIONS = {
         "idle", "run", "jump", "fall", "landing", "duck", "jab", "tackle", "duck_jab", "hurt", "defeat"};
     // Attack id -> animation name; exactly these three pairs.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> EXPECTED_ATTACK_ANIMATIONS = {{
-        {"player_jab", "jab"},
-        {"player_tackle", "tackle"},
-        {"player_duck_jab", "duck_jab"},
-    }};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> EXPECTED_ATTACK_ANIMATIONS =
+        {{
+            {"player_jab", "jab"},
+            {"player_tackle", "tackle"},
+            {"player_duck_jab", "duck_jab"},
+        }};
 
     static std::shared_ptr<AnimationSet> build();
     static Vector2 root_offset_for_facing(bool facing_right);

@@ -51,8 +51,12 @@ int Application::run() {
     while (!_quit) {
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: _quit = true; break;
-                case SDL_APP_WILLENTERBACKGROUND: _tree->send_notice(Notice::APP_PAUSED); break;
+                case SDL_QUIT:
+                    _quit = true;
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    _tree->send_notice(Notice::APP_PAUSED);
+                    break;
                 case SDL_APP_DIDENTERFOREGROUND:
                     _tree->send_notice(Notice::APP_RESUMED);
                     _rebase_clock = true;
@@ -71,7 +75,9 @@ int Application::run() {
                         _update_view();
                     }
                     break;
-                default: _sdl_input->handle(e); break;
+                default:
+                    _sdl_input->handle(e);
+                    break;
             }
         }
         const uint64_t now = SDL_GetPerformanceCounter();

@@ -39,7 +39,8 @@ bool InputTimeline::parse(std::string_view text, std::string* error) {
             if (!e.down) e.strength = 0.0;
         } else if (e.kind == "key") {
             std::string state;
-            if (!(ls >> e.name >> state) || (state != "down" && state != "up")) return fail("expected: key NAME down|up");
+            if (!(ls >> e.name >> state) || (state != "down" && state != "up"))
+                return fail("expected: key NAME down|up");
             if (key_from_name(e.name) == Key::UNKNOWN) return fail("unknown key name");
             e.down = state == "down";
         } else if (e.kind == "touch_down" || e.kind == "touch_move" || e.kind == "touch_up") {

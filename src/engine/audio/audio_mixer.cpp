@@ -24,7 +24,8 @@ constexpr float PCM_SCALE = 1.0f / 32768.0f;
 // Same-rate copy of k frames into a stereo destination with a linear gain ramp from g (exclusive)
 // by dg a frame; answers the gain reached.
 template <int CHANNELS>
-KEL_MIX_LOOP float add_frames(const int16_t* __restrict src, float* __restrict dst, int k, float g, float dg) {
+KEL_MIX_LOOP float add_frames(const int16_t* __restrict src, float* __restrict dst, int k, float g,
+                              float dg) {
     if (dg == 0.0f) {
         for (int i = 0; i < k; ++i) {
             if constexpr (CHANNELS == 1) {
@@ -148,7 +149,8 @@ void AudioMixer::remove_voice(int voice) {
     _free_voices.push_back(voice);
 }
 
-void AudioMixer::start(int voice, const AudioStream& stream, int64_t frame, int64_t frac, uint64_t generation) {
+void AudioMixer::start(int voice, const AudioStream& stream, int64_t frame, int64_t frac,
+                       uint64_t generation) {
     Voice& v = _voices[size_t(voice)];
     v.data = stream.samples();
     const AudioStream::LoopWindow w = stream.loop_window();
@@ -157,7 +159,8 @@ void AudioMixer::start(int voice, const AudioStream& stream, int64_t frame, int6
     v.loop_end = w.end;
     v.frame = frame < 0 ? 0 : frame;
     v.frac = std::clamp<int64_t>(frac, 0, _rate - 1);
-    if (v.loop && v.frame >= v.loop_end) v.frame = v.loop_begin + (v.frame - v.loop_begin) % (v.loop_end - v.loop_begin);
+    if (v.loop && v.frame >= v.loop_end)
+        v.frame = v.loop_begin + (v.frame - v.loop_begin) % (v.loop_end - v.loop_begin);
     v.generation = generation;
     v.playing = true;
     v.gain = v.target_gain;
@@ -329,7 +332,8 @@ void AudioMixer::_mix_chunk(float* out, int n) {
                 std::fill_n(master.buffer.begin(), samples, 0.0f);
                 master.touched = true;
             }
-            send_frames<false>(b.buffer.data(), master.buffer.data(), n, b.gain, (target - b.gain) / float(n));
+            send_frames<false>(b.buffer.data(), master.buffer.data(), n, b.gain,
+                               (target - b.gain) / float(n));
         }
         b.gain = target;
     }

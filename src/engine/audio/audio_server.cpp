@@ -119,7 +119,8 @@ void AudioServer::deliver_end_notices() {
     std::vector<AudioMixer::EndNotice> notices;
     notices.swap(_pending);
     for (const AudioMixer::EndNotice& n : notices) {
-        if (auto* p = dynamic_cast<AudioStreamPlayer*>(Object::from_id(n.player))) p->_on_stream_end(n.generation);
+        if (auto* p = dynamic_cast<AudioStreamPlayer*>(Object::from_id(n.player)))
+            p->_on_stream_end(n.generation);
     }
     notices.clear();
     if (_pending.empty()) _pending.swap(notices);  // keep the reserved capacity

@@ -4,7 +4,8 @@
 
 namespace kel {
 
-AudioStream::AudioStream(std::shared_ptr<const AudioSampleData> data, Kind kind) : _data(std::move(data)), _kind(kind) {
+AudioStream::AudioStream(std::shared_ptr<const AudioSampleData> data, Kind kind)
+    : _data(std::move(data)), _kind(kind) {
     if (!_data) _data = std::make_shared<AudioSampleData>();
 }
 
@@ -15,12 +16,14 @@ std::shared_ptr<AudioStream> AudioStream::from_wav_bytes(std::span<const uint8_t
         if (error) *error = why;
         return nullptr;
     }
-    auto stream = std::make_shared<AudioStream>(std::make_shared<AudioSampleData>(std::move(wav.samples)), Kind::WAV);
+    auto stream =
+        std::make_shared<AudioStream>(std::make_shared<AudioSampleData>(std::move(wav.samples)), Kind::WAV);
     if (wav.has_loop) stream->set_loop_frames(wav.loop_begin, wav.loop_end);
     return stream;
 }
 
-std::shared_ptr<AudioStream> AudioStream::from_pcm16(std::vector<int16_t> interleaved, int channels, int rate) {
+std::shared_ptr<AudioStream> AudioStream::from_pcm16(std::vector<int16_t> interleaved, int channels,
+                                                     int rate) {
     auto data = std::make_shared<AudioSampleData>();
     data->channels = channels == 2 ? 2 : 1;
     data->rate = rate > 0 ? rate : 48000;

@@ -27,7 +27,7 @@ public:
 
     struct VirtualFormat {
         int channels = 1;
-        float level = 1.0f;   // every sample's value, full scale 1.0
+        float level = 1.0f;  // every sample's value, full scale 1.0
         Kind kind = Kind::WAV;
     };
 

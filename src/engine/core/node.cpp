@@ -62,7 +62,8 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
     auto it = std::find_if(_children.begin(), _children.end(), [&](auto& p) { return p.get() == child; });
-    if (!contract_check(it != _children.end(), "Node: remove_child of a node that is not a child")) return nullptr;
+    if (!contract_check(it != _children.end(), "Node: remove_child of a node that is not a child"))
+        return nullptr;
     if (child->_tree) child->_exit_tree();
     // The exit hooks may have moved siblings; look again.
     it = std::find_if(_children.begin(), _children.end(), [&](auto& p) { return p.get() == child; });
@@ -128,8 +129,10 @@ Node* Node::node_at(std::string_view path) const {
     while (!path.empty() && at) {
         const size_t slash = path.find('/');
         std::string_view seg = path.substr(0, slash);
-        if (seg == "..") at = at->_parent;
-        else if (!seg.empty() && seg != ".") at = at->child(seg);
+        if (seg == "..")
+            at = at->_parent;
+        else if (!seg.empty() && seg != ".")
+            at = at->child(seg);
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);
     }

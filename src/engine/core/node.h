@@ -69,7 +69,10 @@ public:
     Node* child(std::string_view name) const;
     // "A/B", "../X/Y", "/StageBus" (from the root); null when absent.
     Node* node_at(std::string_view path) const;
-    template <class T> T* node_at_as(std::string_view path) const { return dynamic_cast<T*>(node_at(path)); }
+    template <class T>
+    T* node_at_as(std::string_view path) const {
+        return dynamic_cast<T*>(node_at(path));
+    }
     int index_in_parent() const;
     std::string path() const;
     bool is_ancestor_of(const Node* other) const;

@@ -29,7 +29,8 @@ void Node2D::set_global_position(Vector2 p) {
 }
 
 bool Node2D::set_prop(std::string_view name, const Value& value) {
-    if (name == "position" && (value.kind() == Value::Kind::VECTOR2 || value.kind() == Value::Kind::VECTOR2I)) {
+    if (name == "position" &&
+        (value.kind() == Value::Kind::VECTOR2 || value.kind() == Value::Kind::VECTOR2I)) {
         set_position(value.as_vector2());
         return true;
     }

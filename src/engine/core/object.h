@@ -41,7 +41,11 @@ class Handle {
 public:
     Handle() = default;
     Handle(const T* obj) : _id(obj ? obj->object_id() : 0) {}  // NOLINT: implicit by design
-    static Handle from_id(ObjectId id) { Handle h; h._id = id; return h; }
+    static Handle from_id(ObjectId id) {
+        Handle h;
+        h._id = id;
+        return h;
+    }
 
     // The object, or null once it is freed. Ids are never reused, so a live object with this id
     // is the very object the handle was made from.
@@ -57,6 +61,9 @@ private:
     ObjectId _id = 0;
 };
 
-template <class T> bool alive(const Handle<T>& h) { return h.alive(); }
+template <class T>
+bool alive(const Handle<T>& h) {
+    return h.alive();
+}
 
 }  // namespace kel

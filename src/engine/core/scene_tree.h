@@ -54,7 +54,10 @@ public:
 
     // A named global service under the root, entered and readied before the next is added.
     Node* add_service(std::unique_ptr<Node> service);
-    template <class T> T* service(std::string_view name) const { return dynamic_cast<T*>(_root->child(name)); }
+    template <class T>
+    T* service(std::string_view name) const {
+        return dynamic_cast<T*>(_root->child(name));
+    }
 
     // Replaces the current scene at once (tests, start-up). The old one exits and is freed first.
     Node* set_current_scene(std::unique_ptr<Node> scene);

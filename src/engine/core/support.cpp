@@ -1,9 +1,9 @@
 // Small core services: result code names, the error log, formatting and contract checks.
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
-#include <charconv>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <vector>
 
@@ -17,20 +17,34 @@ namespace kel {
 
 std::string_view error_name(Error e) {
     switch (e) {
-        case Error::OK: return "OK";
-        case Error::BUSY: return "BUSY";
-        case Error::INVALID_PARAMETER: return "INVALID_PARAMETER";
-        case Error::FILE_NOT_FOUND: return "FILE_NOT_FOUND";
-        case Error::UNAVAILABLE: return "UNAVAILABLE";
-        case Error::FILE_CORRUPT: return "FILE_CORRUPT";
-        case Error::CANT_OPEN: return "CANT_OPEN";
-        case Error::CANT_READ: return "CANT_READ";
-        case Error::CANT_WRITE: return "CANT_WRITE";
-        case Error::CANT_CREATE: return "CANT_CREATE";
-        case Error::CANT_RENAME: return "CANT_RENAME";
-        case Error::CANT_REMOVE: return "CANT_REMOVE";
-        case Error::ALREADY_EXISTS: return "ALREADY_EXISTS";
-        case Error::FAILED: return "FAILED";
+        case Error::OK:
+            return "OK";
+        case Error::BUSY:
+            return "BUSY";
+        case Error::INVALID_PARAMETER:
+            return "INVALID_PARAMETER";
+        case Error::FILE_NOT_FOUND:
+            return "FILE_NOT_FOUND";
+        case Error::UNAVAILABLE:
+            return "UNAVAILABLE";
+        case Error::FILE_CORRUPT:
+            return "FILE_CORRUPT";
+        case Error::CANT_OPEN:
+            return "CANT_OPEN";
+        case Error::CANT_READ:
+            return "CANT_READ";
+        case Error::CANT_WRITE:
+            return "CANT_WRITE";
+        case Error::CANT_CREATE:
+            return "CANT_CREATE";
+        case Error::CANT_RENAME:
+            return "CANT_RENAME";
+        case Error::CANT_REMOVE:
+            return "CANT_REMOVE";
+        case Error::ALREADY_EXISTS:
+            return "ALREADY_EXISTS";
+        case Error::FAILED:
+            return "FAILED";
     }
     return "FAILED";
 }

@@ -153,7 +153,7 @@ bool Value::operator==(const Value& o) const {
 }
 
 std::string Value::kind_name() const {
-    static const char* names[] = {"null", "bool", "int",   "real", "text", "Vector2",
+    static const char* names[] = {"null",     "bool",  "int",   "real", "text",       "Vector2",
                                   "Vector2i", "Rect2", "Color", "list", "dictionary", "resource"};
     return names[_v.index()];
 }

@@ -26,7 +26,8 @@ Error write_temp(FileSystem& fs, const std::string& tmp, std::string_view bytes)
 }
 
 void sync_folder(FileSystem& fs, const std::string& folder, const std::string& path) {
-    if (fs.sync_dir(folder) != Error::OK) log_warning(strf("atomic_save: cannot sync the folder of %s", path.c_str()));
+    if (fs.sync_dir(folder) != Error::OK)
+        log_warning(strf("atomic_save: cannot sync the folder of %s", path.c_str()));
 }
 
 }  // namespace
@@ -82,7 +83,8 @@ Error atomic_save(FileSystem& fs, const std::string& path, std::string_view byte
         return e;
     }
     sync_folder(fs, folder, path);
-    if (fs.remove(bak) != Error::OK) log_warning(strf("atomic_save: cannot remove the backup of %s", path.c_str()));
+    if (fs.remove(bak) != Error::OK)
+        log_warning(strf("atomic_save: cannot remove the backup of %s", path.c_str()));
     return Error::OK;
 }
 

@@ -40,15 +40,22 @@ private:
 
 Error FailingFileSystem::default_error(FsStep step) {
     switch (step) {
-        case FsStep::MAKE_DIR: return Error::CANT_CREATE;
-        case FsStep::OPEN: return Error::CANT_OPEN;
+        case FsStep::MAKE_DIR:
+            return Error::CANT_CREATE;
+        case FsStep::OPEN:
+            return Error::CANT_OPEN;
         case FsStep::WRITE:
         case FsStep::FLUSH:
-        case FsStep::CLOSE: return Error::CANT_WRITE;
-        case FsStep::READ: return Error::CANT_READ;
-        case FsStep::RENAME: return Error::CANT_RENAME;
-        case FsStep::REMOVE: return Error::CANT_REMOVE;
-        default: return Error::FAILED;
+        case FsStep::CLOSE:
+            return Error::CANT_WRITE;
+        case FsStep::READ:
+            return Error::CANT_READ;
+        case FsStep::RENAME:
+            return Error::CANT_RENAME;
+        case FsStep::REMOVE:
+            return Error::CANT_REMOVE;
+        default:
+            return Error::FAILED;
     }
 }
 

@@ -65,12 +65,18 @@ SortedJson to_sorted(const Json& j) {
             for (const auto& e : j) a.push_back(to_sorted(e));
             return a;
         }
-        case Json::value_t::string: return j.get<std::string>();
-        case Json::value_t::boolean: return j.get<bool>();
-        case Json::value_t::number_integer: return j.get<int64_t>();
-        case Json::value_t::number_unsigned: return j.get<uint64_t>();
-        case Json::value_t::number_float: return j.get<double>();
-        default: return nullptr;
+        case Json::value_t::string:
+            return j.get<std::string>();
+        case Json::value_t::boolean:
+            return j.get<bool>();
+        case Json::value_t::number_integer:
+            return j.get<int64_t>();
+        case Json::value_t::number_unsigned:
+            return j.get<uint64_t>();
+        case Json::value_t::number_float:
+            return j.get<double>();
+        default:
+            return nullptr;
     }
 }
 
@@ -98,7 +104,8 @@ std::optional<double> to_real(const Json& j) {
 std::optional<int64_t> to_integral(const Json& j) {
     if (j.is_number_unsigned()) {
         const uint64_t u = j.get<uint64_t>();
-        return u > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max() : int64_t(u);
+        return u > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                 : int64_t(u);
     }
     if (j.is_number_integer()) return j.get<int64_t>();
     if (j.is_number_float()) {
@@ -120,15 +127,23 @@ std::optional<int64_t> to_truncated(const Json& j) {
 
 const char* kind_name(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::object: return "object";
-        case Json::value_t::array: return "array";
-        case Json::value_t::string: return "string";
-        case Json::value_t::boolean: return "bool";
+        case Json::value_t::object:
+            return "object";
+        case Json::value_t::array:
+            return "array";
+        case Json::value_t::string:
+            return "string";
+        case Json::value_t::boolean:
+            return "bool";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "integer";
-        case Json::value_t::number_float: return "real";
-        case Json::value_t::null: return "null";
-        default: return "invalid";
+        case Json::value_t::number_unsigned:
+            return "integer";
+        case Json::value_t::number_float:
+            return "real";
+        case Json::value_t::null:
+            return "null";
+        default:
+            return "invalid";
     }
 }
 
@@ -149,26 +164,36 @@ Value to_value(const Json& j) {
             for (const auto& e : j) l.push_back(to_value(e));
             return Value(std::move(l));
         }
-        case Json::value_t::string: return Value(j.get<std::string>());
-        case Json::value_t::boolean: return Value(j.get<bool>());
-        case Json::value_t::number_integer: return Value(j.get<int64_t>());
+        case Json::value_t::string:
+            return Value(j.get<std::string>());
+        case Json::value_t::boolean:
+            return Value(j.get<bool>());
+        case Json::value_t::number_integer:
+            return Value(j.get<int64_t>());
         case Json::value_t::number_unsigned: {
             const uint64_t u = j.get<uint64_t>();
             if (u <= uint64_t(std::numeric_limits<int64_t>::max())) return Value(int64_t(u));
             return Value(double(u));
         }
-        case Json::value_t::number_float: return Value(j.get<double>());
-        default: return Value();
+        case Json::value_t::number_float:
+            return Value(j.get<double>());
+        default:
+            return Value();
     }
 }
 
 Json from_value(const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::NIL: return nullptr;
-        case Value::Kind::BOOL: return v.as_bool();
-        case Value::Kind::INT: return v.as_int();
-        case Value::Kind::REAL: return v.as_real();
-        case Value::Kind::TEXT: return v.as_text();
+        case Value::Kind::NIL:
+            return nullptr;
+        case Value::Kind::BOOL:
+            return v.as_bool();
+        case Value::Kind::INT:
+            return v.as_int();
+        case Value::Kind::REAL:
+            return v.as_real();
+        case Value::Kind::TEXT:
+            return v.as_text();
         case Value::Kind::VECTOR2: {
             const Vector2 p = v.as_vector2();
             return Json::array({float_as_decimal(p.x), float_as_decimal(p.y)});
@@ -184,8 +209,8 @@ Json from_value(const Value& v) {
         }
         case Value::Kind::COLOR: {
             const Color c = v.as_color();
-            return Json::array({float_as_decimal(c.r), float_as_decimal(c.g), float_as_decimal(c.b),
-                                float_as_decimal(c.a)});
+            return Json::array(
+                {float_as_decimal(c.r), float_as_decimal(c.g), float_as_decimal(c.b), float_as_decimal(c.a)});
         }
         case Value::Kind::LIST: {
             Json a = Json::array();

@@ -31,7 +31,7 @@ std::string print_record_json(const Value& v);
 std::string print_ordered_json(const Value& v);
 
 // Strict reads: a bool is never a number, a number never a text.
-std::optional<double> json_number(const Value& v);       // INT or REAL
+std::optional<double> json_number(const Value& v);         // INT or REAL
 std::optional<int64_t> json_whole_number(const Value& v);  // INT, or a whole REAL; clamped into range
 std::optional<bool> json_bool(const Value& v);
 std::optional<std::string> json_text(const Value& v);

@@ -99,7 +99,9 @@ Error PackagedData::resolve(std::string_view path, std::string& absolute, std::s
             problem = "path lands in the user data folder";
     }
     if (!problem.empty()) {
-        if (reason) *reason = strf("Refused packaged path '%.*s': %s", int(path.size()), path.data(), problem.c_str());
+        if (reason)
+            *reason =
+                strf("Refused packaged path '%.*s': %s", int(path.size()), path.data(), problem.c_str());
         absolute.clear();
         return Error::INVALID_PARAMETER;
     }
@@ -114,12 +116,18 @@ bool PackagedData::is_valid_path(std::string_view path, std::string* reason) {
 
 bool PackagedData::has_kind_extension(std::string_view path, FileKind kind) {
     switch (kind) {
-        case FileKind::JSON: return ends_with(path, ".json");
-        case FileKind::RESOURCE: return ends_with(path, ".res.json");
-        case FileKind::SCENE: return ends_with(path, ".scene.json");
-        case FileKind::TEXTURE: return ends_with(path, ".png");
-        case FileKind::SOUND: return ends_with(path, ".wav");
-        default: return true;
+        case FileKind::JSON:
+            return ends_with(path, ".json");
+        case FileKind::RESOURCE:
+            return ends_with(path, ".res.json");
+        case FileKind::SCENE:
+            return ends_with(path, ".scene.json");
+        case FileKind::TEXTURE:
+            return ends_with(path, ".png");
+        case FileKind::SOUND:
+            return ends_with(path, ".wav");
+        default:
+            return true;
     }
 }
 

@@ -16,20 +16,21 @@
 namespace kel {
 
 enum class FileKind {
-    FILE,       // any regular file
+    FILE,  // any regular file
     DIRECTORY,
-    TEXT,       // a regular file (any content)
-    JSON,       // "*.json"
-    RESOURCE,   // "*.res.json"
-    SCENE,      // "*.scene.json"
-    TEXTURE,    // "*.png"
-    SOUND,      // "*.wav"
+    TEXT,      // a regular file (any content)
+    JSON,      // "*.json"
+    RESOURCE,  // "*.res.json"
+    SCENE,     // "*.scene.json"
+    TEXTURE,   // "*.png"
+    SOUND,     // "*.wav"
 };
 
 struct TextRead {
-    Error error = Error::OK;  // OK (text may be empty), INVALID_PARAMETER, FILE_NOT_FOUND, CANT_OPEN, CANT_READ
+    Error error =
+        Error::OK;  // OK (text may be empty), INVALID_PARAMETER, FILE_NOT_FOUND, CANT_OPEN, CANT_READ
     std::string text;
-    std::string message;      // why it failed, naming the path
+    std::string message;  // why it failed, naming the path
     bool ok() const { return error == Error::OK; }
 };
 

@@ -15,7 +15,8 @@ Error load_project_settings(std::string_view packaged_path, std::string* message
     }
     if (!r.value.is_dict()) {
         if (message)
-            *message = strf("%.*s: the project file holds an object", int(packaged_path.size()), packaged_path.data());
+            *message = strf("%.*s: the project file holds an object", int(packaged_path.size()),
+                            packaged_path.data());
         return Error::FILE_CORRUPT;
     }
     OS::get().set_settings(r.value.as_dict());

@@ -22,8 +22,14 @@ std::optional<int64_t> checked_trunc_to_int64(double x);
 // Non-negative remainder for a negative left side.
 double fposmod(double x, double y);
 int64_t posmod(int64_t x, int64_t y);
-template <class T> constexpr int sign(T x) { return (T(0) < x) - (x < T(0)); }
-template <class T> constexpr T clamp(T v, T lo, T hi) { return v < lo ? lo : (hi < v ? hi : v); }
+template <class T>
+constexpr int sign(T x) {
+    return (T(0) < x) - (x < T(0));
+}
+template <class T>
+constexpr T clamp(T v, T lo, T hi) {
+    return v < lo ? lo : (hi < v ? hi : v);
+}
 inline double lerp(double a, double b, double w) { return a + (b - a) * w; }
 double smoothstep(double from, double to, double x);
 double move_toward(double from, double to, double delta);

@@ -43,7 +43,8 @@ bool take_valued(const std::vector<std::string>& args, size_t& i, std::string_vi
 }  // namespace
 
 OS::OS()
-    : _development_build(BUILT_FOR_DEVELOPMENT), _mobile(BUILT_FOR_MOBILE),
+    : _development_build(BUILT_FOR_DEVELOPMENT),
+      _mobile(BUILT_FOR_MOBILE),
       _clock(std::make_shared<SystemClock>()) {}
 
 OS& OS::get() { return *instance(); }
@@ -77,8 +78,14 @@ void OS::set_command_line(const std::vector<std::string>& args) {
         if (take_valued(args, i, "--data-root", _data_root_arg)) continue;
         if (take_valued(args, i, "--user-dir", _user_dir_arg)) continue;
         if (take_valued(args, i, "--scene", _scene_arg)) continue;
-        if (a == "--headless") { _headless_arg = true; continue; }
-        if (a == "--mouse-as-touch") { _mouse_as_touch_arg = true; continue; }
+        if (a == "--headless") {
+            _headless_arg = true;
+            continue;
+        }
+        if (a == "--mouse-as-touch") {
+            _mouse_as_touch_arg = true;
+            continue;
+        }
         // Without a separator, everything the engine does not consume belongs to the game.
         if (!has_separator) _user_args.push_back(a);
     }
@@ -102,7 +109,8 @@ const Value* OS::find_setting(std::string_view key) const {
     size_t start = 0;
     while (true) {
         const size_t slash = key.find('/', start);
-        const std::string_view seg = key.substr(start, slash == std::string_view::npos ? key.npos : slash - start);
+        const std::string_view seg =
+            key.substr(start, slash == std::string_view::npos ? key.npos : slash - start);
         if (!d) return nullptr;
         v = d->find(seg);
         if (!v) return nullptr;

@@ -21,7 +21,8 @@ WorldBox WorldBox::of_rect(const Rect2& r) {
 }
 
 WorldBox WorldBox::merged(const WorldBox& o) const {
-    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+            std::max(bottom, o.bottom)};
 }
 
 Rect2 WorldBox::to_rect() const {

@@ -43,8 +43,8 @@ struct WorldBox {
 
 // First contact of a moving box with a fixed one.
 struct BoxSweepHit {
-    double time = 0.0;  // fraction of the motion at contact, 0..1
-    int axis = 0;       // 0: x, 1: y
+    double time = 0.0;    // fraction of the motion at contact, 0..1
+    int axis = 0;         // 0: x, 1: y
     int normal_sign = 0;  // the contact normal along axis, pointing from the fixed box to the mover
 };
 

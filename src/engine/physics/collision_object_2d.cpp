@@ -179,8 +179,10 @@ Vector2 CollisionObject2D::_root_from_position() const {
 
 void CollisionObject2D::_place_root(Vector2 root) {
     if (!_parent_valid) _refresh_parent();
-    if (_parent_translation_only) set_position(root - _parent_origin);
-    else set_global_position(root);
+    if (_parent_translation_only)
+        set_position(root - _parent_origin);
+    else
+        set_global_position(root);
 }
 
 const std::vector<WorldBox>& CollisionObject2D::_world_boxes() const {

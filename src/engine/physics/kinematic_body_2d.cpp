@@ -17,8 +17,9 @@ KinematicBody2D::~KinematicBody2D() = default;
 bool KinematicBody2D::_ensure_registered() {
     if (!in_tree()) return false;
     if (!physics_world()) {
-        contract_check(false, "KinematicBody2D moved while outside its physics world; an on_enter override must "
-                              "call the base on_enter");
+        contract_check(false,
+                       "KinematicBody2D moved while outside its physics world; an on_enter override must "
+                       "call the base on_enter");
         tree()->ext<PhysicsWorld>()._register(this);
     }
     return true;
@@ -30,7 +31,8 @@ std::optional<KinematicCollision> KinematicBody2D::_cast(Vector2 motion) const {
     const auto& boxes = _world_boxes();
     const Vector2 origin = _cached_origin();
     PhysicsWorld::Contact c;
-    if (!world->_cast(boxes.data(), shapes().data(), boxes.size(), motion, collision_mask(), this, nullptr, c))
+    if (!world->_cast(boxes.data(), shapes().data(), boxes.size(), motion, collision_mask(), this, nullptr,
+                      c))
         return std::nullopt;
 
     // Advance to the contact, then put the blocked axis on the collider's face exactly.
@@ -74,7 +76,8 @@ std::optional<KinematicCollision> KinematicBody2D::collide_move(Vector2 motion) 
 }
 
 void KinematicBody2D::slide_move(double dt) {
-    if (!contract_check(std::isfinite(dt) && dt >= 0.0, "KinematicBody2D slide step needs a finite, non-negative delta"))
+    if (!contract_check(std::isfinite(dt) && dt >= 0.0,
+                        "KinematicBody2D slide step needs a finite, non-negative delta"))
         return;
     if (!contract_check(velocity.is_finite(), "KinematicBody2D velocity must be finite")) return;
     _slide_collisions.clear();
@@ -96,9 +99,12 @@ void KinematicBody2D::slide_move(double dt) {
         }
         _move_to(c->position);
         // Normals are axis-aligned: up is a floor (well within 45°), down a ceiling, sideways a wall.
-        if (c->normal.y < 0.0f) _on_floor = true;
-        else if (c->normal.y > 0.0f) _on_ceiling = true;
-        else _on_wall = true;
+        if (c->normal.y < 0.0f)
+            _on_floor = true;
+        else if (c->normal.y > 0.0f)
+            _on_ceiling = true;
+        else
+            _on_wall = true;
         // Remove the velocity into the contact and slide the remainder along it.
         motion = c->remainder;
         if (c->normal.x != 0.0f) {

@@ -77,7 +77,8 @@ void PhysicsWorld::_unregister(CollisionObject2D* o) {
     erase_ptr(_areas, o);
     std::erase(_pending, o->object_id());
     const ObjectId id = o->object_id();
-    for (Area2D* a : _areas) std::erase_if(a->_inside, [id](const Area2D::Inside& in) { return in.id == id; });
+    for (Area2D* a : _areas)
+        std::erase_if(a->_inside, [id](const Area2D::Inside& in) { return in.id == id; });
 }
 
 void PhysicsWorld::_object_changed(CollisionObject2D* o) {
@@ -214,7 +215,7 @@ ShapeCastResult PhysicsWorld::shape_cast(const Rect2& rect, Vector2 motion, uint
 }
 
 std::vector<PhysicsBody2D*> PhysicsWorld::intersect_rect(const Rect2& rect, uint32_t mask,
-                                                        const std::vector<ObjectId>& exclude) const {
+                                                         const std::vector<ObjectId>& exclude) const {
     std::vector<PhysicsBody2D*> out;
     if (!rect.position.is_finite() || !rect.size.is_finite() || !rect.has_area()) return out;
     const WorldBox box = WorldBox::of_rect(rect);
@@ -222,9 +223,8 @@ std::vector<PhysicsBody2D*> PhysicsWorld::intersect_rect(const Rect2& rect, uint
         if (!sb.overlaps(box) || excluded(&exclude, b->object_id())) return;
         if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
     });
-    std::sort(out.begin(), out.end(), [](const PhysicsBody2D* a, const PhysicsBody2D* b) {
-        return a->_serial < b->_serial;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const PhysicsBody2D* a, const PhysicsBody2D* b) { return a->_serial < b->_serial; });
     return out;
 }
 
@@ -244,8 +244,9 @@ bool PhysicsWorld::_area_sees(const Area2D* area, const PhysicsBody2D* body) con
 
 void PhysicsWorld::_insert_sorted(Area2D* area, PhysicsBody2D* body) {
     const Area2D::Inside in{body->_serial, body->object_id()};
-    auto it = std::upper_bound(area->_inside.begin(), area->_inside.end(), in,
-                               [](const Area2D::Inside& a, const Area2D::Inside& b) { return a.serial < b.serial; });
+    auto it = std::upper_bound(
+        area->_inside.begin(), area->_inside.end(), in,
+        [](const Area2D::Inside& a, const Area2D::Inside& b) { return a.serial < b.serial; });
     area->_inside.insert(it, in);
 }
 
@@ -268,7 +269,7 @@ void PhysicsWorld::_evaluate_areas_for(PhysicsBody2D* body) {
             std::erase_if(area->_inside, [body_id](const Area2D::Inside& in) { return in.id == body_id; });
             area->body_exited.emit(body);
         }
-        if (_live_body(body_id) != body) return;  // a handler removed the mover
+        if (_live_body(body_id) != body) return;           // a handler removed the mover
         if (_registry_version != version) i = size_t(-1);  // restart: the list changed under us
     }
 }

@@ -84,7 +84,8 @@ public:
     void _evaluate_areas_for(PhysicsBody2D* body);
 
 private:
-    template <class F> void _each_body_shape(const WorldBox& box, uint32_t mask, F&& fn) const;
+    template <class F>
+    void _each_body_shape(const WorldBox& box, uint32_t mask, F&& fn) const;
     bool _area_sees(const Area2D* area, const PhysicsBody2D* body) const;
     CollisionObject2D* _live(ObjectId id) const;
     PhysicsBody2D* _live_body(ObjectId id) const;

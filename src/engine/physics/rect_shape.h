@@ -8,10 +8,10 @@
 namespace kel {
 
 struct RectShape {
-    Vector2 size;      // full width and height, px
-    Vector2 offset;    // centre of the rectangle relative to the owner's root, px
+    Vector2 size;           // full width and height, px
+    Vector2 offset;         // centre of the rectangle relative to the owner's root, px
     bool disabled = false;  // a disabled shape is met by nothing and detects nothing
-    std::string name;  // for diagnostics only ("GroundSpan_00")
+    std::string name;       // for diagnostics only ("GroundSpan_00")
 
     RectShape() = default;
     RectShape(Vector2 size_, Vector2 offset_, std::string name_ = {})

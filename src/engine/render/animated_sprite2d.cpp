@@ -130,7 +130,8 @@ void AnimatedSprite2D::on_frame(double delta) {
 void AnimatedSprite2D::on_draw(Canvas& canvas) {
     const AtlasRegion* f = current_frame();
     if (!f || !f->is_valid()) return;
-    canvas.draw_texture_region(*f, Sprite2D::picture_rect(f->size(), _centered, _offset), Color::white(), _flip_h);
+    canvas.draw_texture_region(*f, Sprite2D::picture_rect(f->size(), _centered, _offset), Color::white(),
+                               _flip_h);
 }
 
 bool AnimatedSprite2D::set_prop(std::string_view name, const Value& value) {

@@ -24,8 +24,8 @@ public:
 
     // Empty name: the current animation. An unknown name is a broken contract.
     void play(std::string_view name = "");
-    void pause();   // keeps frame and progress
-    void stop();    // back to frame 0
+    void pause();  // keeps frame and progress
+    void stop();   // back to frame 0
     bool is_playing() const { return _playing; }
     // Selects an animation at frame 0 without starting or stopping playback.
     void set_animation(std::string_view name);

@@ -29,8 +29,8 @@ bool AnimationSet::add_frame(std::string_view name, AtlasRegion frame) {
     return true;
 }
 
-bool AnimationSet::add_strip_frames(std::string_view name, const std::shared_ptr<Texture>& strip, Vector2 cell_size,
-                                    int count) {
+bool AnimationSet::add_strip_frames(std::string_view name, const std::shared_ptr<Texture>& strip,
+                                    Vector2 cell_size, int count) {
     Animation* a = _find(name);
     if (!a) return false;
     for (int i = 0; i < count; ++i)

@@ -27,17 +27,18 @@ public:
     // Appends a frame; false when the animation is absent.
     bool add_frame(std::string_view name, AtlasRegion frame);
     // Appends count frames of cell_size laid left to right from x 0, y 0 (one-row strips).
-    bool add_strip_frames(std::string_view name, const std::shared_ptr<Texture>& strip, Vector2 cell_size, int count);
+    bool add_strip_frames(std::string_view name, const std::shared_ptr<Texture>& strip, Vector2 cell_size,
+                          int count);
 
-    int frame_count(std::string_view name) const;                // 0 when absent
+    int frame_count(std::string_view name) const;                      // 0 when absent
     const AtlasRegion* frame(std::string_view name, int index) const;  // null when out of range
-    double fps(std::string_view name) const;                     // 0 when absent
-    bool loops(std::string_view name) const;                     // false when absent
+    double fps(std::string_view name) const;                           // 0 when absent
+    bool loops(std::string_view name) const;                           // false when absent
     void set_fps(std::string_view name, double fps);
     void set_loop(std::string_view name, bool loop);
 
     const Animation* find(std::string_view name) const;
-    std::vector<std::string> animation_names() const;           // in the order added
+    std::vector<std::string> animation_names() const;  // in the order added
     size_t animation_count() const { return _animations.size(); }
 
 private:

@@ -12,8 +12,10 @@ Camera2D::~Camera2D() {
 }
 
 void Camera2D::make_current() {
-    if (SceneTree* t = tree()) t->ext<Renderer>()._set_current_camera(this);
-    else _current_on_enter = true;
+    if (SceneTree* t = tree())
+        t->ext<Renderer>()._set_current_camera(this);
+    else
+        _current_on_enter = true;
 }
 
 bool Camera2D::is_current() const {
@@ -58,8 +60,10 @@ Vector2 Camera2D::_clamped(Vector2 visible) const {
     Vector2 p = global_position();
     const Vector2 half = visible * 0.5f;
     // Clamp only an axis on which the whole view fits between the limits.
-    if (_limit_right - _limit_left >= visible.x) p.x = clamp(p.x, _limit_left + half.x, _limit_right - half.x);
-    if (_limit_bottom - _limit_top >= visible.y) p.y = clamp(p.y, _limit_top + half.y, _limit_bottom - half.y);
+    if (_limit_right - _limit_left >= visible.x)
+        p.x = clamp(p.x, _limit_left + half.x, _limit_right - half.x);
+    if (_limit_bottom - _limit_top >= visible.y)
+        p.y = clamp(p.y, _limit_top + half.y, _limit_bottom - half.y);
     return p;
 }
 

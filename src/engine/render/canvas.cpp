@@ -6,13 +6,20 @@ namespace kel {
 
 const char* draw_kind_name(DrawKind kind) {
     switch (kind) {
-        case DrawKind::LINE: return "line";
-        case DrawKind::POLYLINE: return "polyline";
-        case DrawKind::RECT: return "rect";
-        case DrawKind::RECT_OUTLINE: return "rect_outline";
-        case DrawKind::POLYGON: return "polygon";
-        case DrawKind::TEXT: return "text";
-        case DrawKind::TEXTURE: return "texture";
+        case DrawKind::LINE:
+            return "line";
+        case DrawKind::POLYLINE:
+            return "polyline";
+        case DrawKind::RECT:
+            return "rect";
+        case DrawKind::RECT_OUTLINE:
+            return "rect_outline";
+        case DrawKind::POLYGON:
+            return "polygon";
+        case DrawKind::TEXT:
+            return "text";
+        case DrawKind::TEXTURE:
+            return "texture";
     }
     return "?";
 }
@@ -37,8 +44,8 @@ void Canvas::draw_polyline(const std::vector<Vector2>& points, Color color, floa
     _commands.push_back(std::move(c));
 }
 
-void Canvas::draw_arc(Vector2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
-                      float width) {
+void Canvas::draw_arc(Vector2 center, float radius, float start_angle, float end_angle, int point_count,
+                      Color color, float width) {
     if (point_count < 2) return;
     std::vector<Vector2> pts(static_cast<size_t>(point_count));
     const double step = (double(end_angle) - double(start_angle)) / double(point_count - 1);
@@ -96,7 +103,8 @@ void Canvas::draw_texture(const std::shared_ptr<Texture>& texture, Vector2 posit
     draw_texture_rect(texture, Rect2(position, texture->size().to_float()), modulate, false);
 }
 
-void Canvas::draw_texture_rect(const std::shared_ptr<Texture>& texture, Rect2 dest, Color modulate, bool flip_h) {
+void Canvas::draw_texture_rect(const std::shared_ptr<Texture>& texture, Rect2 dest, Color modulate,
+                               bool flip_h) {
     if (!texture) return;
     draw_texture_region(AtlasRegion::whole(texture), dest, modulate, flip_h);
 }
@@ -146,7 +154,8 @@ std::vector<int> Canvas::triangulate(const std::vector<Vector2>& points) {
         const int m = int(poly.size());
         bool cut = false;
         for (int i = 0; i < m; ++i) {
-            const int ip = poly[size_t((i + m - 1) % m)], ic = poly[size_t(i)], in = poly[size_t((i + 1) % m)];
+            const int ip = poly[size_t((i + m - 1) % m)], ic = poly[size_t(i)],
+                      in = poly[size_t((i + 1) % m)];
             const Vector2 a = points[size_t(ip)], b = points[size_t(ic)], c = points[size_t(in)];
             const double turn = cross(a, b, c) * sign;
             if (turn < 0) continue;

@@ -16,10 +16,11 @@ namespace kel {
 class Canvas {
 public:
     void draw_line(Vector2 from, Vector2 to, Color color, float width = 1.0f);
-    void draw_polyline(const std::vector<Vector2>& points, Color color, float width = 1.0f, bool closed = false);
+    void draw_polyline(const std::vector<Vector2>& points, Color color, float width = 1.0f,
+                       bool closed = false);
     // point_count points spread evenly from start_angle to end_angle, both ends included.
-    void draw_arc(Vector2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
-                  float width = 1.0f);
+    void draw_arc(Vector2 center, float radius, float start_angle, float end_angle, int point_count,
+                  Color color, float width = 1.0f);
     // Closed outline through point_count points around the centre, the first at angle 0.
     void draw_circle_outline(Vector2 center, float radius, int point_count, Color color, float width = 1.0f);
     void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f);
@@ -29,10 +30,11 @@ public:
     // Text with its first baseline's left end at position.
     void draw_text(Vector2 position, std::string_view text, int font_size, Color color);
     // Whole texture with its top-left at position, at its own size.
-    void draw_texture(const std::shared_ptr<Texture>& texture, Vector2 position, Color modulate = Color::white());
+    void draw_texture(const std::shared_ptr<Texture>& texture, Vector2 position,
+                      Color modulate = Color::white());
     // Whole texture stretched to dest; flip_h mirrors the picture inside dest.
-    void draw_texture_rect(const std::shared_ptr<Texture>& texture, Rect2 dest, Color modulate = Color::white(),
-                           bool flip_h = false);
+    void draw_texture_rect(const std::shared_ptr<Texture>& texture, Rect2 dest,
+                           Color modulate = Color::white(), bool flip_h = false);
     // Region of an atlas stretched to dest.
     void draw_texture_region(const AtlasRegion& region, Rect2 dest, Color modulate = Color::white(),
                              bool flip_h = false);

@@ -46,8 +46,10 @@ FontState& state() {
         s.init_tried = true;
         const std::string packaged = Textures::resolve(PACKAGED_FONT);
         std::error_code ec;
-        if (!packaged.empty() && std::filesystem::is_regular_file(packaged, ec)) s.file = packaged;
-        else if (std::filesystem::is_regular_file(SYSTEM_FONT, ec)) s.file = SYSTEM_FONT;
+        if (!packaged.empty() && std::filesystem::is_regular_file(packaged, ec))
+            s.file = packaged;
+        else if (std::filesystem::is_regular_file(SYSTEM_FONT, ec))
+            s.file = SYSTEM_FONT;
         if (s.file.empty()) {
             log_error("Font file DejaVuSans.ttf not found");
         } else if (TTF_Init() != 0) {
@@ -98,7 +100,8 @@ Vector2 Font::measure_text(std::string_view text, int size) {
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        const std::string line(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        const std::string line(
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
         int w = 0, h = 0;
         if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, float(w));
         ++lines;
@@ -128,7 +131,8 @@ std::shared_ptr<Texture> Font::render_line(std::string_view line, int size) {
     std::vector<uint32_t> px(size_t(rgba->w) * size_t(rgba->h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
         std::copy(row, row + rgba->w, px.begin() + ptrdiff_t(y) * rgba->w);
     }
     SDL_UnlockSurface(rgba);

@@ -10,8 +10,8 @@ namespace kel {
 
 bool PngFile::save(const std::string& file_path, int width, int height, const uint32_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(rgba), width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(rgba), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!s) {
         log_error(strf("PNG surface failed: %s", SDL_GetError()));
         return false;

@@ -136,9 +136,11 @@ void Renderer::draw_frame() {
     if (Node* root = _tree.root()) _collect(root, 0, _groups, order);
     // Layers by order (the default world layer first among equals, then tree order); items by
     // effective z index, tree order kept among equals.
-    std::stable_sort(_groups.begin(), _groups.end(), [](const Group& a, const Group& b) { return a.order < b.order; });
+    std::stable_sort(_groups.begin(), _groups.end(),
+                     [](const Group& a, const Group& b) { return a.order < b.order; });
     for (auto& g : _groups)
-        std::stable_sort(g.items.begin(), g.items.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; });
+        std::stable_sort(g.items.begin(), g.items.end(),
+                         [](const Entry& a, const Entry& b) { return a.z < b.z; });
 
     RenderBackend* be = _backend();
     if (be) be->begin_frame(_clear);
@@ -166,12 +168,15 @@ void Renderer::draw_frame() {
     ++_frames_drawn;
     // Forget the recorded drawing of items that no longer exist.
     for (auto it = _canvases.begin(); it != _canvases.end();) {
-        if (!Object::is_live(it->first)) it = _canvases.erase(it);
-        else ++it;
+        if (!Object::is_live(it->first))
+            it = _canvases.erase(it);
+        else
+            ++it;
     }
 }
 
-void Renderer::_replay(const CanvasItem* item, const Canvas& canvas, const Transform2D& xf, Color tint, int layer) {
+void Renderer::_replay(const CanvasItem* item, const Canvas& canvas, const Transform2D& xf, Color tint,
+                       int layer) {
     for (const DrawCommand& cmd : canvas.commands()) {
         const Color color = cmd.color * tint;
         if (_recording) {
@@ -182,7 +187,8 @@ void Renderer::_replay(const CanvasItem* item, const Canvas& canvas, const Trans
             for (auto& p : c.triangles) p = xf.xform(p);
             if (c.kind == DrawKind::RECT || c.kind == DrawKind::RECT_OUTLINE || c.kind == DrawKind::TEXTURE) {
                 const Vector2 a = xf.xform(cmd.rect.position), b = xf.xform(cmd.rect.end());
-                c.rect = Rect2(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+                c.rect =
+                    Rect2(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
                 if (c.kind == DrawKind::TEXTURE && xf.x.x < 0) c.flip_h = !c.flip_h;
             }
             if (c.kind != DrawKind::TEXT && c.width > 1.0f) c.width *= line_scale(xf);
@@ -210,8 +216,10 @@ struct Painter {
     // A local segment; width <= 1 stays one pixel whatever the scale.
     void segment(Vector2 la, Vector2 lb, float width, Color c, BlendMode m) {
         const Vector2 a = xf.xform(la), b = xf.xform(lb);
-        if (width <= 1.0f) be.draw_thin_line(a, b, c, m);
-        else quad_line(a, b, width * line_scale(xf), c, m);
+        if (width <= 1.0f)
+            be.draw_thin_line(a, b, c, m);
+        else
+            quad_line(a, b, width * line_scale(xf), c, m);
     }
 
     void texture(const Texture& tex, Rect2 src, Rect2 local, bool flip_h, Color c, BlendMode m) {
@@ -229,7 +237,9 @@ struct Painter {
 
     void paint(const DrawCommand& cmd, Color c, BlendMode m) {
         switch (cmd.kind) {
-            case DrawKind::LINE: segment(cmd.points[0], cmd.points[1], cmd.width, c, m); break;
+            case DrawKind::LINE:
+                segment(cmd.points[0], cmd.points[1], cmd.width, c, m);
+                break;
             case DrawKind::POLYLINE: {
                 const size_t n = cmd.points.size();
                 for (size_t i = 0; i + 1 < n; ++i) segment(cmd.points[i], cmd.points[i + 1], cmd.width, c, m);
@@ -242,8 +252,9 @@ struct Painter {
                     const Vector2 a = xf.xform(r.position), b = xf.xform(r.end());
                     be.fill_rect(Rect2(a, b - a), c, m);
                 } else {
-                    const Vector2 p[6] = {xf.xform(r.position), xf.xform({r.right(), r.top()}), xf.xform(r.end()),
-                                          xf.xform(r.position), xf.xform(r.end()), xf.xform({r.left(), r.bottom()})};
+                    const Vector2 p[6] = {xf.xform(r.position), xf.xform({r.right(), r.top()}),
+                                          xf.xform(r.end()),    xf.xform(r.position),
+                                          xf.xform(r.end()),    xf.xform({r.left(), r.bottom()})};
                     be.fill_triangles(p, 6, c, m);
                 }
                 break;
@@ -270,7 +281,8 @@ struct Painter {
                                                 (nl == std::string::npos ? cmd.text.size() : nl) - start);
                     if (auto tex = Font::render_line(line, cmd.font_size)) {
                         const Rect2 local(base.x, base.y - ascent, float(tex->width()), float(tex->height()));
-                        texture(*tex, Rect2(0, 0, float(tex->width()), float(tex->height())), local, false, c, m);
+                        texture(*tex, Rect2(0, 0, float(tex->width()), float(tex->height())), local, false, c,
+                                m);
                     }
                     if (nl == std::string::npos) break;
                     start = nl + 1;

@@ -45,9 +45,12 @@ struct SdlWindowBackend::Impl {
     void remake_target() {
         if (target) SDL_DestroyTexture(target);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, logical.x, logical.y);
-        if (!target) log_error(strf("Render target failed: %s", SDL_GetError()));
-        else SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
+        target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, logical.x,
+                                   logical.y);
+        if (!target)
+            log_error(strf("Render target failed: %s", SDL_GetError()));
+        else
+            SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
     }
 
     SDL_Texture* upload(const Texture& tex) {
@@ -55,8 +58,8 @@ struct SdlWindowBackend::Impl {
             it->second.last_used = frame;
             return it->second.texture;
         }
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, tex.width(),
-                                           tex.height());
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                           tex.width(), tex.height());
         if (!t) return nullptr;
         SDL_UpdateTexture(t, nullptr, tex.pixels(), tex.width() * 4);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
@@ -84,14 +87,15 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::open(const std::string& titl
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         log_error(strf("Window did not open: %s", SDL_GetError()));
         return nullptr;
     }
     SDL_SetWindowMinimumSize(impl->window, MIN_W, MIN_H);
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    impl->renderer =
+        SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         log_error(strf("Renderer did not start: %s", SDL_GetError()));
@@ -199,14 +203,16 @@ void SdlWindowBackend::draw_texture(const Texture& tex, Rect2 source, Rect2 dest
     SDL_SetTextureBlendMode(t, sdl_blend(blend));
     SDL_SetTextureColorMod(t, byte(modulate.r), byte(modulate.g), byte(modulate.b));
     SDL_SetTextureAlphaMod(t, byte(modulate.a));
-    const SDL_Rect src{int(source.position.x), int(source.position.y), int(source.size.x), int(source.size.y)};
+    const SDL_Rect src{int(source.position.x), int(source.position.y), int(source.size.x),
+                       int(source.size.y)};
     SDL_FRect dst{dest.position.x, dest.position.y, dest.size.x, dest.size.y};
     if (dst.w < 0) {
         dst.x += dst.w;
         dst.w = -dst.w;
         flip_h = !flip_h;
     }
-    SDL_RenderCopyExF(_impl->renderer, t, &src, &dst, 0.0, nullptr, flip_h ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_RenderCopyExF(_impl->renderer, t, &src, &dst, 0.0, nullptr,
+                      flip_h ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 void SdlWindowBackend::draw_texture_quad(const Texture& tex, Rect2 source, const Vector2 c[4], Color modulate,

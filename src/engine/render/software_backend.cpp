@@ -40,18 +40,23 @@ inline uint32_t add(uint32_t dst, uint32_t src) {
     return r | g << 8 | b << 16 | (dst & 0xff000000u);
 }
 
-inline uint32_t blend(uint32_t dst, uint32_t src, BlendMode mode) { return mode == BlendMode::MIX ? mix(dst, src) : add(dst, src); }
+inline uint32_t blend(uint32_t dst, uint32_t src, BlendMode mode) {
+    return mode == BlendMode::MIX ? mix(dst, src) : add(dst, src);
+}
 
 struct Modulate {
     uint32_t r, g, b, a;
     bool white;
     explicit Modulate(Color c)
-        : r(to_byte(c.r)), g(to_byte(c.g)), b(to_byte(c.b)), a(to_byte(c.a)),
+        : r(to_byte(c.r)),
+          g(to_byte(c.g)),
+          b(to_byte(c.b)),
+          a(to_byte(c.a)),
           white(r == 255 && g == 255 && b == 255 && a == 255) {}
     uint32_t apply(uint32_t t) const {
         if (white) return t;
-        return div255((t & 0xff) * r) | div255(((t >> 8) & 0xff) * g) << 8 | div255(((t >> 16) & 0xff) * b) << 16 |
-               div255((t >> 24) * a) << 24;
+        return div255((t & 0xff) * r) | div255(((t >> 8) & 0xff) * g) << 8 |
+               div255(((t >> 16) & 0xff) * b) << 16 | div255((t >> 24) * a) << 24;
     }
 };
 
@@ -157,8 +162,10 @@ void SoftwareBackend::draw_texture(const Texture& tex, Rect2 src, Rect2 dst, boo
     const int x0 = std::max(first_px(dst.left()), 0), x1 = std::min(first_px(dst.right()), _w);
     const int y0 = std::max(first_px(dst.top()), 0), y1 = std::min(first_px(dst.bottom()), _h);
     if (x0 >= x1 || y0 >= y1) return;
-    const int sx0 = std::max(0, int(std::floor(src.left()))), sx1 = std::min(tex.width(), int(std::ceil(src.right())));
-    const int sy0 = std::max(0, int(std::floor(src.top()))), sy1 = std::min(tex.height(), int(std::ceil(src.bottom())));
+    const int sx0 = std::max(0, int(std::floor(src.left()))),
+              sx1 = std::min(tex.width(), int(std::ceil(src.right())));
+    const int sy0 = std::max(0, int(std::floor(src.top()))),
+              sy1 = std::min(tex.height(), int(std::ceil(src.bottom())));
     if (sx0 >= sx1 || sy0 >= sy1) return;
     const double kx = double(src.size.x) / dst.size.x, ky = double(src.size.y) / dst.size.y;
     // Source column of every destination column, sampled at pixel centres (nearest).
@@ -181,8 +188,10 @@ void SoftwareBackend::draw_texture(const Texture& tex, Rect2 src, Rect2 dst, boo
             for (int x = x0; x < x1; ++x) {
                 const uint32_t s = srow[cp[x - x0]];
                 const uint32_t a = s >> 24;
-                if (a == 255) drow[x] = s;
-                else if (a != 0) drow[x] = mix(drow[x], s);
+                if (a == 255)
+                    drow[x] = s;
+                else if (a != 0)
+                    drow[x] = mix(drow[x], s);
             }
         } else {
             for (int x = x0; x < x1; ++x) {
@@ -204,12 +213,16 @@ void SoftwareBackend::draw_texture_quad(const Texture& tex, Rect2 src, const Vec
     const double ey_x = double(c[3].x) - c[0].x, ey_y = double(c[3].y) - c[0].y;
     const double det = ex_x * ey_y - ey_x * ex_y;
     if (det == 0.0 || !std::isfinite(det)) return;
-    const float minx = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), maxx = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-    const float miny = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), maxy = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    const float minx = std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+                maxx = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    const float miny = std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                maxy = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
     const int x0 = std::max(first_px(minx), 0), x1 = std::min(first_px(maxx), _w);
     const int y0 = std::max(first_px(miny), 0), y1 = std::min(first_px(maxy), _h);
-    const int sx0 = std::max(0, int(std::floor(src.left()))), sx1 = std::min(tex.width(), int(std::ceil(src.right())));
-    const int sy0 = std::max(0, int(std::floor(src.top()))), sy1 = std::min(tex.height(), int(std::ceil(src.bottom())));
+    const int sx0 = std::max(0, int(std::floor(src.left()))),
+              sx1 = std::min(tex.width(), int(std::ceil(src.right())));
+    const int sy0 = std::max(0, int(std::floor(src.top()))),
+              sy1 = std::min(tex.height(), int(std::ceil(src.bottom())));
     if (sx0 >= sx1 || sy0 >= sy1) return;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {

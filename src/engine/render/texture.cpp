@@ -11,7 +11,8 @@ std::atomic<uint64_t> g_next_serial{1};
 Texture::Texture(int w, int h, std::vector<uint32_t> px, std::string path)
     : _width(w), _height(h), _pixels(std::move(px)), _path(std::move(path)), _serial(g_next_serial++) {}
 
-std::shared_ptr<Texture> Texture::from_pixels(int width, int height, std::vector<uint32_t> rgba, std::string path) {
+std::shared_ptr<Texture> Texture::from_pixels(int width, int height, std::vector<uint32_t> rgba,
+                                              std::string path) {
     if (width < 0 || height < 0) width = height = 0;
     rgba.resize(size_t(width) * size_t(height), 0u);
     return std::shared_ptr<Texture>(new Texture(width, height, std::move(rgba), std::move(path)));

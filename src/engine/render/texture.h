@@ -20,13 +20,13 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    const std::string& path() const { return _path; }       // packaged path it was loaded from
+    const std::string& path() const { return _path; }  // packaged path it was loaded from
     Vector2i size() const { return {_width, _height}; }
     int width() const { return _width; }
     int height() const { return _height; }
     const uint32_t* pixels() const { return _pixels.data(); }
     uint32_t pixel_word(int x, int y) const { return _pixels[size_t(y) * size_t(_width) + size_t(x)]; }
-    Color pixel(int x, int y) const;                          // 0..1 colour of one pixel
+    Color pixel(int x, int y) const;  // 0..1 colour of one pixel
     // Never-reused number, so backend caches keyed by it cannot mix up a freed texture's successor.
     uint64_t serial() const { return _serial; }
 

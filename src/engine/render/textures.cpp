@@ -40,7 +40,8 @@ std::shared_ptr<Texture> Textures::decode_file(const std::string& file_path, con
     std::vector<uint32_t> px(size_t(w) * size_t(h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
         std::copy(row, row + w, px.begin() + ptrdiff_t(y) * w);
     }
     SDL_UnlockSurface(rgba);

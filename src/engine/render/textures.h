@@ -10,11 +10,11 @@ namespace kel {
 
 class Textures {
 public:
-    static std::shared_ptr<Texture> load(const std::string& path);   // null when missing
-    static bool exists(const std::string& path);                      // a file is there
+    static std::shared_ptr<Texture> load(const std::string& path);  // null when missing
+    static bool exists(const std::string& path);                    // a file is there
     // Absolute file path of a packaged path, or "" when the path is refused (empty, absolute, "..").
     static std::string resolve(const std::string& path);
-    static size_t cached_count();                                      // live cached textures
+    static size_t cached_count();  // live cached textures
     // Decodes a PNG at an absolute file path without the cache (tools and tests).
     static std::shared_ptr<Texture> decode_file(const std::string& file_path, const std::string& label = "");
 };

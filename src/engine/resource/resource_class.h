@@ -34,7 +34,8 @@ class ResourceClassInfo;
 ResourceClassInfo& register_class_info(std::string_view type_name, std::string_view base_type_name,
                                        std::function<std::shared_ptr<Resource>()> factory,
                                        const std::type_info& cls);
-template <class F> struct FieldTraits;  // specialised in resource_class_impl.h
+template <class F>
+struct FieldTraits;  // specialised in resource_class_impl.h
 void add_field(ResourceClassInfo& info, std::string_view name, FieldBinding binding);
 }  // namespace detail
 

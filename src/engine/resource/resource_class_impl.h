@@ -95,10 +95,11 @@ void report_unregistered_base(std::string_view type_name);
 template <class T>
 template <class F>
 ResourceClass<T>& ResourceClass<T>::field(std::string_view name, F T::*member) {
-    detail::add_field(_info, name, detail::FieldBinding{[member](Resource& r, const detail::JsonNode& n,
-                                                                 detail::LoadContext& c) {
-                          return detail::FieldTraits<F>::read(n, c, dynamic_cast<T&>(r).*member);
-                      }});
+    detail::add_field(
+        _info, name,
+        detail::FieldBinding{[member](Resource& r, const detail::JsonNode& n, detail::LoadContext& c) {
+            return detail::FieldTraits<F>::read(n, c, dynamic_cast<T&>(r).*member);
+        }});
     return *this;
 }
 
@@ -107,9 +108,11 @@ ResourceClass<T> register_resource_class(std::string_view type_name) {
     static_assert(std::is_base_of_v<Resource, T>, "a record class derives from Resource");
     static_assert(std::is_base_of_v<Base, T>, "Base must be a parent of T");
     static_assert(std::is_default_constructible_v<T>, "a record class needs a default constructor");
-    const std::string base = std::is_same_v<Base, Resource> ? std::string() : detail::registered_name_of(typeid(Base));
+    const std::string base =
+        std::is_same_v<Base, Resource> ? std::string() : detail::registered_name_of(typeid(Base));
     if (!std::is_same_v<Base, Resource> && base.empty()) detail::report_unregistered_base(type_name);
-    auto& info = detail::register_class_info(type_name, base, [] { return std::make_shared<T>(); }, typeid(T));
+    auto& info = detail::register_class_info(
+        type_name, base, [] { return std::make_shared<T>(); }, typeid(T));
     return ResourceClass<T>(info);
 }
 

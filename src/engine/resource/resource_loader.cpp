@@ -36,8 +36,9 @@ public:
     bool fail(const std::string& what) {
         if (!failed) {
             failed = true;
-            message = path.empty() ? strf("%s: %s", file.c_str(), what.c_str())
-                                   : strf("%s: field '%s': %s", file.c_str(), field_path().c_str(), what.c_str());
+            message = path.empty()
+                          ? strf("%s: %s", file.c_str(), what.c_str())
+                          : strf("%s: field '%s': %s", file.c_str(), field_path().c_str(), what.c_str());
         }
         return false;
     }
@@ -66,7 +67,8 @@ struct PathScope {
 
 std::string got(const json::Json& j) {
     if (j.is_number_float()) return strf("got the real %s", real_text(j.get<double>()).c_str());
-    return strf("got %s %s", j.is_array() || j.is_object() || j.is_number_integer() ? "an" : "a", json::kind_name(j));
+    return strf("got %s %s", j.is_array() || j.is_object() || j.is_number_integer() ? "an" : "a",
+                json::kind_name(j));
 }
 
 std::string declared_name(const std::type_info& declared) {
@@ -78,7 +80,8 @@ float clamp_to_float(double d) { return float(clamp(d, -double(FLT_MAX), double(
 
 bool read_floats(const JsonNode& n, LoadContext& c, size_t lo, size_t hi, const char* form, float* out) {
     const json::Json& j = n.j;
-    if (!j.is_array() || j.size() < lo || j.size() > hi) return c.fail(strf("expected %s, %s", form, got(j).c_str()));
+    if (!j.is_array() || j.size() < lo || j.size() > hi)
+        return c.fail(strf("expected %s, %s", form, got(j).c_str()));
     for (size_t i = 0; i < j.size(); ++i) {
         auto d = json::to_real(j[i]);
         if (!d) return c.fail(strf("expected %s, element %zu %s", form, i, got(j[i]).c_str()));
@@ -90,7 +93,8 @@ bool read_floats(const JsonNode& n, LoadContext& c, size_t lo, size_t hi, const 
 // Finds the object whose "$id" is id, anywhere in the document, in document order.
 const json::Json* find_id(const json::Json& j, const std::string& id) {
     if (j.is_object()) {
-        if (auto it = j.find("$id"); it != j.end() && it->is_string() && it->get<std::string>() == id) return &j;
+        if (auto it = j.find("$id"); it != j.end() && it->is_string() && it->get<std::string>() == id)
+            return &j;
         for (const auto& [k, v] : j.items())
             if (const json::Json* f = find_id(v, id)) return f;
     } else if (j.is_array()) {
@@ -241,12 +245,14 @@ bool read_field(const JsonNode& n, LoadContext& c, Vector2& out) {
 
 bool read_field(const JsonNode& n, LoadContext& c, Vector2i& out) {
     const json::Json& j = n.j;
-    if (!j.is_array() || j.size() != 2) return c.fail(strf("expected whole-number [x, y], %s", got(j).c_str()));
+    if (!j.is_array() || j.size() != 2)
+        return c.fail(strf("expected whole-number [x, y], %s", got(j).c_str()));
     int32_t v[2];
     for (size_t i = 0; i < 2; ++i) {
         auto w = json::to_integral(j[i]);
         if (!w) return c.fail(strf("expected whole-number [x, y], element %zu %s", i, got(j[i]).c_str()));
-        v[i] = int32_t(clamp<int64_t>(*w, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        v[i] = int32_t(
+            clamp<int64_t>(*w, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     }
     out = Vector2i(v[0], v[1]);
     return true;
@@ -283,7 +289,8 @@ bool read_field(const JsonNode& n, LoadContext& c, List& out) {
     return true;
 }
 
-bool read_elements(const JsonNode& n, LoadContext& c, const std::function<bool(const JsonNode&, LoadContext&)>& each) {
+bool read_elements(const JsonNode& n, LoadContext& c,
+                   const std::function<bool(const JsonNode&, LoadContext&)>& each) {
     if (!n.j.is_array()) return c.fail(strf("expected a list, %s", got(n.j).c_str()));
     for (size_t i = 0; i < n.j.size(); ++i) {
         PathScope s(c, strf("[%zu]", i));
@@ -310,7 +317,8 @@ bool read_resource(const JsonNode& n, LoadContext& c, const std::type_info& decl
         if (target.front() == '#') {
             const std::string id = target.substr(1);
             auto it = c.ids.find(id);
-            const json::Json* node = it != c.ids.end() && it->second.node ? it->second.node : find_id(c.document, id);
+            const json::Json* node =
+                it != c.ids.end() && it->second.node ? it->second.node : find_id(c.document, id);
             if (!node) return c.fail(strf("no record with $id '%s' in this file", id.c_str()));
             auto rec = build_inline(*node, c, declared, accepts);
             if (!rec) return false;
@@ -320,8 +328,8 @@ bool read_resource(const JsonNode& n, LoadContext& c, const std::type_info& decl
         ResourceLoadResult r = ResourceLoader::load(target);
         if (!r.resource) return c.fail(strf("cannot load $ref '%s': %s", target.c_str(), r.message.c_str()));
         if (accepts && !accepts(r.resource.get()))
-            return c.fail(strf("$ref '%s' is a %s, not a %s", target.c_str(), r.resource->resource_type().c_str(),
-                               declared_name(declared).c_str()));
+            return c.fail(strf("$ref '%s' is a %s, not a %s", target.c_str(),
+                               r.resource->resource_type().c_str(), declared_name(declared).c_str()));
         out = r.resource;
         return true;
     }
@@ -370,7 +378,9 @@ ResourceLoadResult ResourceLoader::load(std::string_view packaged_path) {
     const std::string path(packaged_path);
     TextRead t = PackagedData::read_text(path);
     if (!t.ok()) {
-        out.error = t.error == Error::FILE_NOT_FOUND || t.error == Error::INVALID_PARAMETER ? t.error : Error::FILE_CORRUPT;
+        out.error = t.error == Error::FILE_NOT_FOUND || t.error == Error::INVALID_PARAMETER
+                        ? t.error
+                        : Error::FILE_CORRUPT;
         out.message = t.message;
         return out;
     }

@@ -31,8 +31,8 @@ ResourceClassInfo& register_class_info(std::string_view type_name, std::string_v
     Registry& r = registry();
     if (auto it = r.by_name.find(type_name); it != r.by_name.end()) {
         if (*it->second->cls != cls)
-            log_error(strf("Resource class %.*s is already registered for another C++ class", int(type_name.size()),
-                           type_name.data()));
+            log_error(strf("Resource class %.*s is already registered for another C++ class",
+                           int(type_name.size()), type_name.data()));
         return *it->second;
     }
     auto info = std::make_unique<ResourceClassInfo>();

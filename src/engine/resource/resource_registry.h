@@ -31,7 +31,8 @@ public:
     static const detail::ResourceClassInfo* find(std::string_view type_name);
     static const detail::ResourceClassInfo* find(const std::type_info& cls);
     // The field's binding on the class or, failing that, on its registered parents.
-    static const detail::FieldBinding* find_field(const detail::ResourceClassInfo& info, std::string_view field);
+    static const detail::FieldBinding* find_field(const detail::ResourceClassInfo& info,
+                                                  std::string_view field);
     // Registers the engine's own record classes (StringTable); idempotent.
     static void ensure_engine_classes();
 };

@@ -54,9 +54,11 @@ public:
         if (!j.is_object()) return fail(err, parent_path, "a node is an object");
         auto desc = std::make_unique<SceneNodeDesc>();
         const bool has_type = j.contains("type"), has_instance = j.contains("instance");
-        if (has_type == has_instance) return fail(err, parent_path, "a node has either \"type\" or \"instance\"");
+        if (has_type == has_instance)
+            return fail(err, parent_path, "a node has either \"type\" or \"instance\"");
         if (auto n = j.find("name"); n != j.end()) {
-            if (!n->is_string() || n->get<std::string>().empty() || n->get<std::string>().find('/') != std::string::npos)
+            if (!n->is_string() || n->get<std::string>().empty() ||
+                n->get<std::string>().find('/') != std::string::npos)
                 return fail(err, parent_path, "\"name\" must be a non-empty text without '/'");
             desc->name = n->get<std::string>();
         }
@@ -65,7 +67,8 @@ public:
             if (!t.is_string()) return fail(err, parent_path, "\"type\" must be a text");
             desc->type = t.get<std::string>();
         }
-        const std::string label = desc->name.empty() ? (has_type ? desc->type : std::string("<instance>")) : desc->name;
+        const std::string label =
+            desc->name.empty() ? (has_type ? desc->type : std::string("<instance>")) : desc->name;
         const std::string here = parent_path.empty() ? label : parent_path + "/" + label;
         desc->where = strf("%s: node '%s'", _file.c_str(), here.c_str());
 
@@ -81,8 +84,9 @@ public:
             if (!inst.is_string()) return fail(err, here, "\"instance\" must be a scene path");
             SceneFile::LoadResult r = SceneFile::load(inst.get<std::string>());
             if (!r.scene)
-                return fail(err, here,
-                            strf("cannot instance '%s': %s", inst.get<std::string>().c_str(), r.message.c_str()));
+                return fail(
+                    err, here,
+                    strf("cannot instance '%s': %s", inst.get<std::string>().c_str(), r.message.c_str()));
             desc->instance = r.scene;
         }
         if (auto p = j.find("props"); p != j.end()) {
@@ -90,7 +94,8 @@ public:
             for (const auto& [key, value] : p->items()) {
                 Value v;
                 std::string why;
-                if (!convert(value, v, why)) return fail(err, here, strf("prop '%s': %s", key.c_str(), why.c_str()));
+                if (!convert(value, v, why))
+                    return fail(err, here, strf("prop '%s': %s", key.c_str(), why.c_str()));
                 desc->props.emplace_back(key, std::move(v));
             }
         }
@@ -107,7 +112,8 @@ public:
             for (const auto& [key, value] : m->items()) {
                 Value v;
                 std::string why;
-                if (!convert(value, v, why)) return fail(err, here, strf("meta '%s': %s", key.c_str(), why.c_str()));
+                if (!convert(value, v, why))
+                    return fail(err, here, strf("meta '%s': %s", key.c_str(), why.c_str()));
                 desc->meta.emplace_back(key, std::move(v));
             }
         }
@@ -163,19 +169,22 @@ private:
                 auto x = arg.is_array() && arg.size() == 2 ? json::to_integral(arg[0]) : std::nullopt;
                 auto y = arg.is_array() && arg.size() == 2 ? json::to_integral(arg[1]) : std::nullopt;
                 if (!x || !y) return (why = "{\"$vector2i\": [x, y]} takes two whole numbers", false);
-                const int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+                const int64_t lo = std::numeric_limits<int32_t>::min(),
+                              hi = std::numeric_limits<int32_t>::max();
                 out = Vector2i(int32_t(clamp(*x, lo, hi)), int32_t(clamp(*y, lo, hi)));
                 return true;
             }
             if (key == "$rect2") {
                 double d[4];
-                if (!numbers(arg, 4, 4, d)) return (why = "{\"$rect2\": [x, y, w, h]} takes four numbers", false);
+                if (!numbers(arg, 4, 4, d))
+                    return (why = "{\"$rect2\": [x, y, w, h]} takes four numbers", false);
                 out = Rect2(float(d[0]), float(d[1]), float(d[2]), float(d[3]));
                 return true;
             }
             if (key == "$color") {
                 double d[4] = {1, 1, 1, 1};
-                if (!numbers(arg, 3, 4, d)) return (why = "{\"$color\": [r, g, b, a]} takes three or four numbers", false);
+                if (!numbers(arg, 3, 4, d))
+                    return (why = "{\"$color\": [r, g, b, a]} takes three or four numbers", false);
                 out = Color(float(d[0]), float(d[1]), float(d[2]), float(d[3]));
                 return true;
             }
@@ -204,7 +213,8 @@ private:
     std::string _file;
 };
 
-SceneFile::LoadResult parse_document(std::string_view text, const std::string& label, const std::string& path) {
+SceneFile::LoadResult parse_document(std::string_view text, const std::string& label,
+                                     const std::string& path) {
     SceneFile::LoadResult out;
     Json doc;
     std::string why;
@@ -242,8 +252,8 @@ std::unique_ptr<Node> build(const SceneNodeDesc& desc, std::string* message) {
     for (const auto& [name, value] : desc.props) {
         if (!node->set_prop(name, value)) {
             if (message)
-                *message = strf("%s: prop '%s' refused (unknown, or a %s of the wrong kind)", desc.where.c_str(),
-                                name.c_str(), value.kind_name().c_str());
+                *message = strf("%s: prop '%s' refused (unknown, or a %s of the wrong kind)",
+                                desc.where.c_str(), name.c_str(), value.kind_name().c_str());
             return nullptr;
         }
     }
@@ -274,7 +284,9 @@ SceneFile::LoadResult SceneFile::load(std::string_view packaged_path) {
     const std::string path(packaged_path);
     TextRead t = PackagedData::read_text(path);
     if (!t.ok()) {
-        out.error = t.error == Error::FILE_NOT_FOUND || t.error == Error::INVALID_PARAMETER ? t.error : Error::FILE_CORRUPT;
+        out.error = t.error == Error::FILE_NOT_FOUND || t.error == Error::INVALID_PARAMETER
+                        ? t.error
+                        : Error::FILE_CORRUPT;
         out.message = t.message;
         return out;
     }

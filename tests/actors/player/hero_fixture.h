@@ -65,7 +65,8 @@ inline std::shared_ptr<AttackDefinition> hero_attack(const std::string& id, cons
     a->buffer_open_seconds = buffer_open;
     a->animation_names = {animation};
     a->animation_fps = 20.0;
-    a->root_motion_curve = {{0.0f, 0.0f}, {float(window_end), float(travel_px)}, {float(total), float(travel_px)}};
+    a->root_motion_curve = {
+        {0.0f, 0.0f}, {float(window_end), float(travel_px)}, {float(total), float(travel_px)}};
     a->forward_displacement = travel_px;
     a->contact_policy = std::make_shared<ContactPolicy>();
     a->active_windows = {window};
@@ -105,8 +106,8 @@ inline std::shared_ptr<CombatDefinition> hero_combat() {
 inline std::shared_ptr<AnimationSet> hero_frames() {
     auto tex = Texture::from_pixels(1, 1, {Texture::pack(255, 255, 255, 255)});
     auto set = std::make_shared<AnimationSet>();
-    const std::pair<const char*, int> anims[] = {{"idle", 4}, {"run", 6},  {"jump", 3},    {"fall", 4},
-                                                 {"landing", 3}, {"duck", 4}, {"jab", 6},     {"tackle", 6},
+    const std::pair<const char*, int> anims[] = {{"idle", 4},     {"run", 6},  {"jump", 3},  {"fall", 4},
+                                                 {"landing", 3},  {"duck", 4}, {"jab", 6},   {"tackle", 6},
                                                  {"duck_jab", 6}, {"hurt", 2}, {"defeat", 4}};
     for (auto [name, count] : anims) {
         set->add_animation(name, 10.0, true);
@@ -124,7 +125,8 @@ struct HeroWorldOptions {
     float ground_end_x = 6000.0f;
 };
 
-inline std::shared_ptr<TraversalObstacleDefinition> obstacle_at(const std::string& id, int center_x, int height = 40) {
+inline std::shared_ptr<TraversalObstacleDefinition> obstacle_at(const std::string& id, int center_x,
+                                                                int height = 40) {
     auto o = std::make_shared<TraversalObstacleDefinition>();
     o->obstacle_id = id;
     o->asset_id = id + "_art";
@@ -163,11 +165,12 @@ public:
                    "world_boundary");
         for (const auto& o : options.obstacles) {
             const Rect2 r = o->collision_rect();
-            add_static("Obstacle_" + o->obstacle_id, {0, 0}, r.size, r.center(), CollisionLayers::WORLD_OBSTACLE,
-                       "traversal_obstacle")
+            add_static("Obstacle_" + o->obstacle_id, {0, 0}, r.size, r.center(),
+                       CollisionLayers::WORLD_OBSTACLE, "traversal_obstacle")
                 ->set_collision_mask(0);
         }
-        bus->player_state_changed.connect(&_listener, [this](const std::string& s) { state_notices.push_back(s); });
+        bus->player_state_changed.connect(&_listener,
+                                          [this](const std::string& s) { state_notices.push_back(s); });
         bus->player_facing_changed.connect(&_listener, [this](bool f) { facing_notices.push_back(f); });
         bus->player_jump_accepted.connect(&_listener, [this] { ++jumps; });
         bus->player_landed.connect(&_listener, [this] { ++landings; });
@@ -182,15 +185,19 @@ public:
         hero = stage->add_owned(std::move(h));
         hero->health_changed.connect(&_listener, [this](int v) { health_notices.push_back(v); });
         hero->life_depleted.connect(&_listener, [this] { ++lives_lost; });
-        hero->scripted_entry_finished.connect(&_listener, [this](bool t) { entry_finished.push_back({tick, t}); });
-        hero->scripted_exit_finished.connect(&_listener, [this](bool t) { exit_finished.push_back({tick, t}); });
+        hero->scripted_entry_finished.connect(&_listener, [this](bool t) {
+            entry_finished.push_back({tick, t});
+        });
+        hero->scripted_exit_finished.connect(&_listener, [this](bool t) {
+            exit_finished.push_back({tick, t});
+        });
         // Stand on the ground from the first tick, as a hero that has already settled.
         hero->snap_to_floor();
         if (options.configure_combat) hero->configure_combat(hero_combat());
     }
 
-    StaticBody2D* add_static(const std::string& name, Vector2 pos, Vector2 size, Vector2 center, uint32_t layer,
-                             const std::string& group) {
+    StaticBody2D* add_static(const std::string& name, Vector2 pos, Vector2 size, Vector2 center,
+                             uint32_t layer, const std::string& group) {
         auto b = std::make_unique<StaticBody2D>(name);
         b->set_position(pos);
         b->set_rect(size, center);

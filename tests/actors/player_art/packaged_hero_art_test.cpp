@@ -76,11 +76,13 @@ TEST_F(PackagedHeroArt, AttackAnimationsMatchTheAttackData) {
         EXPECT_EQ(count, def->authored_animation_frame_count) << id;
         EXPECT_TRUE(def->assert_animation_frame_count(count)) << id;
         EXPECT_GE(def->animation_frame_at(0.0, count), 0) << id;
-        EXPECT_EQ(def->animation_frame_at(def->total_seconds, count), count - 1) << id << ": last frame reached";
+        EXPECT_EQ(def->animation_frame_at(def->total_seconds, count), count - 1)
+            << id << ": last frame reached";
         EXPECT_FALSE(set->loops(name)) << id;
         for (const Value& entry : metadata.find("attacks")->as_list()) {
             if (entry.as_dict().find("attack_id")->as_text() == id) {
-                EXPECT_EQ(json_number(*entry.as_dict().find("frames")), double(def->authored_animation_frame_count));
+                EXPECT_EQ(json_number(*entry.as_dict().find("frames")),
+                          double(def->authored_animation_frame_count));
             }
         }
     }
@@ -176,7 +178,8 @@ TEST(HeroArtGenerator, WritesTheCommittedBytesEveryRun) {
         ++files;
         const fs::path name = e.path().filename();
         EXPECT_EQ(bytes_of(e.path()), bytes_of(fs::path(b.path()) / "assets/animations" / name)) << name;
-        EXPECT_EQ(bytes_of(e.path()), bytes_of(committed / name)) << name << " differs from the committed file";
+        EXPECT_EQ(bytes_of(e.path()), bytes_of(committed / name))
+            << name << " differs from the committed file";
     }
     EXPECT_EQ(files, 14);  // 11 atlases and 3 metadata files
     EXPECT_EQ(bytes_of(fs::path(a.path()) / "preview/hero_animations.png"),

@@ -115,8 +115,12 @@ Value pair(Value a, Value b) { return Value(List{std::move(a), std::move(b)}); }
 TEST_F(PlayerArtFixture, EachMetadataCheckFailsOnOneBrokenValue) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<MetadataCase> cases = {
-        {"no cell", [](Dict& m) { m.erase("cell"); }, "Player attack metadata cell must be exactly two finite numbers"},
-        {"three cell numbers", [](Dict& m) { m.set("cell", List{512, 320, 1}); },
+        {"no cell", [](Dict& m) { m.erase("cell"); },
+         "Player attack metadata cell must be exactly two finite numbers"},
+        {"three cell numbers",
+         [](Dict& m) {
+             m.set("cell", List{512, 320, 1});
+         },
          "Player attack metadata cell must be exactly two finite numbers"},
         {"text cell", [](Dict& m) { m.set("cell", pair("512", 320)); },
          "Player attack metadata cell must be exactly two finite numbers"},
@@ -125,7 +129,8 @@ TEST_F(PlayerArtFixture, EachMetadataCheckFailsOnOneBrokenValue) {
          "Player attack metadata pivot must be exactly two finite numbers"},
         {"pivot x", [](Dict& m) { m.set("pivot", pair(190.5, 296)); }, "Player attack pivot drift"},
         {"no attacks", [](Dict& m) { m.erase("attacks"); }, "Player attack metadata requires attacks"},
-        {"attacks object", [](Dict& m) { m.set("attacks", Dict{}); }, "Player attack metadata requires attacks"},
+        {"attacks object", [](Dict& m) { m.set("attacks", Dict{}); },
+         "Player attack metadata requires attacks"},
         {"fourth attack",
          [](Dict& m) {
              // Its atlas is missing too: the count fails before any atlas is looked at.
@@ -167,17 +172,17 @@ TEST_F(PlayerArtFixture, EachMetadataCheckFailsOnOneBrokenValue) {
          "Player attack frames must be a finite positive integer: jab"},
         {"zero fps", [](Dict& m) { attack(m, 2).set("fps", 0.0); },
          "Player attack FPS must be a finite positive number: duck_jab"},
-        {"text loop", [](Dict& m) { attack(m, 0).set("loop", "false"); }, "Player attack loop must be a bool: jab"},
+        {"text loop", [](Dict& m) { attack(m, 0).set("loop", "false"); },
+         "Player attack loop must be a bool: jab"},
         {"one pivot number", [](Dict& m) { attack(m, 1).set("pivot", List{190}); },
          "Player attack pivot must be exactly two finite numbers: tackle"},
-        {"entry pivot", [](Dict& m) { attack(m, 1).set("pivot", pair(190, 297)); }, "Attack pivot drift: tackle"},
+        {"entry pivot", [](Dict& m) { attack(m, 1).set("pivot", pair(190, 297)); },
+         "Attack pivot drift: tackle"},
         {"missing atlas", [](Dict& m) { attack(m, 2).set("runtime_texture", "assets/animations/gone.png"); },
          "Missing attack atlas: assets/animations/gone.png"},
-        {"wrong digest",
-         [](Dict& m) { attack(m, 1).set("atlas_sha256", std::string(64, 'a')); },
+        {"wrong digest", [](Dict& m) { attack(m, 1).set("atlas_sha256", std::string(64, 'a')); },
          "Attack atlas SHA-256 disagrees with metadata: tackle"},
-        {"atlas narrower than frames",
-         [](Dict& m) { attack(m, 1).set("frames", 4); },
+        {"atlas narrower than frames", [](Dict& m) { attack(m, 1).set("frames", 4); },
          "Attack atlas dimensions disagree with metadata: tackle"},
         {"base jab fps", [](Dict& m) { attack(m, 0).set("fps", 12.001); },
          "Existing attack FPS disagrees with metadata: jab"},
@@ -185,12 +190,12 @@ TEST_F(PlayerArtFixture, EachMetadataCheckFailsOnOneBrokenValue) {
          "Existing attack loop disagrees with metadata: jab"},
         {"no stances", [](Dict& m) { m.erase("stances"); },
          "Player runtime metadata requires exactly one duck stance entry"},
-        {"two stances",
-         [](Dict& m) { m.find("stances")->list_ptr()->push_back(stance(m)); },
+        {"two stances", [](Dict& m) { m.find("stances")->list_ptr()->push_back(stance(m)); },
          "Player runtime metadata requires exactly one duck stance entry"},
         {"stance not an object", [](Dict& m) { m.find("stances")->list_ptr()->at(0) = Value(1); },
          "Player duck stance entry must be a dictionary"},
-        {"stance without pivot", [](Dict& m) { stance(m).erase("pivot"); }, "Player duck stance entry missing pivot"},
+        {"stance without pivot", [](Dict& m) { stance(m).erase("pivot"); },
+         "Player duck stance entry missing pivot"},
         {"stance without digest", [](Dict& m) { stance(m).erase("atlas_sha256"); },
          "Player duck stance entry missing atlas_sha256"},
         {"stance id", [](Dict& m) { stance(m).set("stance_id", "player_crouch"); },
@@ -199,13 +204,15 @@ TEST_F(PlayerArtFixture, EachMetadataCheckFailsOnOneBrokenValue) {
          "Unexpected player duck stance identity or loop policy"},
         {"stance not looping", [](Dict& m) { stance(m).set("loop", false); },
          "Unexpected player duck stance identity or loop policy"},
-        {"stance pivot", [](Dict& m) { stance(m).set("pivot", pair(190, 290)); }, "Player duck stance pivot drift"},
+        {"stance pivot", [](Dict& m) { stance(m).set("pivot", pair(190, 290)); },
+         "Player duck stance pivot drift"},
         {"stance of five frames", [](Dict& m) { stance(m).set("frames", 5); },
          "Player duck stance atlas contract drift"},
         {"stance fps", [](Dict& m) { stance(m).set("fps", -6); }, "Player duck stance atlas contract drift"},
         {"stance atlas size", [](Dict& m) { stance(m).set("runtime_texture", "assets/animations/jab.png"); },
          "Player duck stance atlas contract drift"},
-        {"stance atlas missing", [](Dict& m) { stance(m).set("runtime_texture", "assets/animations/gone.png"); },
+        {"stance atlas missing",
+         [](Dict& m) { stance(m).set("runtime_texture", "assets/animations/gone.png"); },
          "Player duck stance atlas contract drift"},
         {"stance digest", [](Dict& m) { stance(m).set("atlas_sha256", std::string(64, 'b')); },
          "Player duck stance atlas SHA-256 disagrees with metadata"},
@@ -233,11 +240,16 @@ TEST_F(PlayerArtFixture, BaseAnimationMustAgreeWithItsAttackEntry) {
     const auto jab_atlas = Textures::load(ANIMATIONS + "jab.png");
     const auto idle_atlas = Textures::load(ANIMATIONS + "idle.png");
     const std::vector<BaseSetCase> cases = {
-        {"one frame short", [&](AnimationSet& s) { s.remove_animation("jab"), s.add_animation("jab", 12.0, false),
-                                                        s.add_strip_frames("jab", jab_atlas, B::CELL, 1); },
+        {"one frame short",
+         [&](AnimationSet& s) {
+             s.remove_animation("jab"), s.add_animation("jab", 12.0, false),
+                 s.add_strip_frames("jab", jab_atlas, B::CELL, 1);
+         },
          "Existing attack frame count disagrees with metadata: jab"},
-        {"other rate", [](AnimationSet& s) { s.set_fps("jab", 10.0); }, "Existing attack FPS disagrees with metadata: jab"},
-        {"looping", [](AnimationSet& s) { s.set_loop("jab", true); }, "Existing attack loop disagrees with metadata: jab"},
+        {"other rate", [](AnimationSet& s) { s.set_fps("jab", 10.0); },
+         "Existing attack FPS disagrees with metadata: jab"},
+        {"looping", [](AnimationSet& s) { s.set_loop("jab", true); },
+         "Existing attack loop disagrees with metadata: jab"},
         {"frame without atlas",
          [&](AnimationSet& s) {
              s.remove_animation("jab"), s.add_animation("jab", 12.0, false);
@@ -262,7 +274,8 @@ TEST_F(PlayerArtFixture, BaseAnimationMustAgreeWithItsAttackEntry) {
     for (const BaseSetCase& c : cases) {
         AnimationSet set = base_set();
         c.breaks(set);
-        EXPECT_EQ(broken_sentence([&] { B::validate_attack_runtime(valid_metadata(), set); }), c.sentence) << c.what;
+        EXPECT_EQ(broken_sentence([&] { B::validate_attack_runtime(valid_metadata(), set); }), c.sentence)
+            << c.what;
     }
     // A rate inside the approximate-equality tolerance still agrees.
     AnimationSet close = base_set();
@@ -299,7 +312,8 @@ TEST_F(PlayerArtFixture, BuildTakesTheHeroNamesAndFillsInFromTheMetadata) {
     const auto set = B::build();
     // "idle_transition" and "sparkle" are not hero names; jab comes from the manifest, the others
     // from the stance and attack entries, in that order.
-    EXPECT_EQ(set->animation_names(), (std::vector<std::string>{"idle", "jab", "duck", "tackle", "duck_jab"}));
+    EXPECT_EQ(set->animation_names(),
+              (std::vector<std::string>{"idle", "jab", "duck", "tackle", "duck_jab"}));
     EXPECT_EQ(set->frame_count("idle"), 2);
     EXPECT_EQ(set->fps("idle"), 6.0);
     EXPECT_TRUE(set->loops("idle"));
@@ -331,7 +345,8 @@ protected:
 TEST_F(PlayerArtVariant, BaseAnimationDisagreeingWithItsAttackLeavesTheSetEmpty) {
     replace("manifest.json", R"({"animations": [{"name": "idle", "fps": 6, "loop": true, "frames": 2},
                                                 {"name": "jab", "fps": 12, "loop": false, "frames": 1}]})");
-    EXPECT_EQ(broken_sentence([] { B::build(); }), "Existing attack frame count disagrees with metadata: jab");
+    EXPECT_EQ(broken_sentence([] { B::build(); }),
+              "Existing attack frame count disagrees with metadata: jab");
     ContractModeScope lenient(ContractMode::CONTINUE);
     LogCapture log;
     EXPECT_EQ(B::build()->animation_count(), 0u);
@@ -363,7 +378,8 @@ TEST_F(PlayerArtVariant, UnreadableFilesAreBrokenContracts) {
     replace("manifest.json", "[1, 2]");
     EXPECT_EQ(broken_sentence([] { B::build(); }), "Animation manifest did not parse");
     replace("player-attacks.json", "{\"cell\": ");
-    EXPECT_EQ(broken_sentence([] { B::load_attack_runtime(); }), "Player attack runtime metadata did not parse");
+    EXPECT_EQ(broken_sentence([] { B::load_attack_runtime(); }),
+              "Player attack runtime metadata did not parse");
     remove("character_runtime.json");
     EXPECT_EQ(broken_sentence([] { B::load_runtime(); }), "Character runtime metadata did not parse");
     replace("character_runtime.json", "{\"anything\": 1}");

@@ -63,8 +63,8 @@ TEST_F(SceneChange, OldSceneIsFreedBeforeTheNewOneReadiesWithItsEntryPending) {
     EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE02_ID));
     EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));
     step(1 + FADE_FRAMES);
-    EXPECT_EQ(hook_log(), (std::vector<std::string>{"exit old", "freed old", "ready swamp_walk_02 pending",
-                                                    "switched"}));
+    EXPECT_EQ(hook_log(),
+              (std::vector<std::string>{"exit old", "freed old", "ready swamp_walk_02 pending", "switched"}));
 }
 
 TEST_F(SceneChange, TwoRequestsInOneFrameTheSecondIsBusy) {
@@ -97,7 +97,8 @@ TEST_F(SceneChange, RefusedRequestsStartNoFade) {
 
 TEST_F(SceneChange, SwitchRefusedAfterTheFadeOutRestoresTheScreenThenReports) {
     // The file parses (so the request is accepted) but cannot be instanced.
-    data.write(STAGE02_SCENE, R"({"type": "FlowProbe", "name": "swamp_walk_02", "props": {"no_such_prop": 1}})");
+    data.write(STAGE02_SCENE,
+               R"({"type": "FlowProbe", "name": "swamp_walk_02", "props": {"no_such_prop": 1}})");
     boot();
     LogCapture log;
     std::vector<Error> failures;
@@ -123,7 +124,7 @@ TEST_F(SceneChange, SwitchRefusedAfterTheFadeOutRestoresTheScreenThenReports) {
 TEST_F(SceneChange, EarlyAcknowledgementEndsThePendingEntryAndBusyEndsWithTheFade) {
     boot();
     ASSERT_EQ(flow->_request_scene_change_for_entry(STAGE01_SCENE, CampaignFlow::STAGE01_ID), Error::OK);
-    step(1 + FADE_FRAMES + 4);  // fading in over the new stage
+    step(1 + FADE_FRAMES + 4);                                              // fading in over the new stage
     EXPECT_FALSE(flow->acknowledge_stage_entry(CampaignFlow::STAGE02_ID));  // not the target
     EXPECT_TRUE(flow->acknowledge_stage_entry(CampaignFlow::STAGE01_ID));
     EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));

@@ -29,7 +29,10 @@ TEST(InputTimeline, EventsReachTheTickTheyNameAndNoOther) {
 }
 
 TEST(InputTimeline, BadLinesNameTheirLine) {
-    struct Case { const char* text; const char* error; };
+    struct Case {
+        const char* text;
+        const char* error;
+    };
     for (Case c : {Case{"x press jump", "line 1: expected a tick number"},
                    {"\n4 wiggle", "line 2: unknown event kind"},
                    {"1 key NOPE down", "line 1: unknown key name"},

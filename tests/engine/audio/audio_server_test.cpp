@@ -36,11 +36,9 @@ TEST_F(AudioBuses, UnitSampleComesOutAtTheBusGain) {
         float level;
     };
     const Case cases[] = {
-        {0.0, false, 0.0, 1.0f},
-        {-8.0, false, 0.0, 0.398107f},
+        {0.0, false, 0.0, 1.0f},     {-8.0, false, 0.0, 0.398107f},
         {-60.0, false, 0.0, 0.001f},  // quiet, not silent
-        {-8.0, true, 0.0, 0.0f},
-        {-8.0, false, -6.0, 0.199526f},
+        {-8.0, true, 0.0, 0.0f},     {-8.0, false, -6.0, 0.199526f},
     };
     audio.ensure_bus("Music");
     auto* p = add_player(unit_stream(4800000), "Music");

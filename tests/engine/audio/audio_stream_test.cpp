@@ -16,16 +16,33 @@ std::vector<uint8_t> packaged_bytes(const std::string& path) {
 }
 
 // A minimal 16-bit PCM WAV with the given fmt fields and sample count.
-std::vector<uint8_t> make_wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t frames) {
+std::vector<uint8_t> make_wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                              uint32_t frames) {
     std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i])); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+    };
     const uint32_t data = frames * channels * (bits / 8);
-    tag("RIFF"); u32(36 + data); tag("WAVE");
-    tag("fmt "); u32(16); u16(format); u16(channels); u32(rate); u32(rate * channels * bits / 8);
-    u16(uint16_t(channels * bits / 8)); u16(bits);
-    tag("data"); u32(data);
+    tag("RIFF");
+    u32(36 + data);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(format);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * bits / 8);
+    u16(uint16_t(channels * bits / 8));
+    u16(bits);
+    tag("data");
+    u32(data);
     for (uint32_t i = 0; i < data; ++i) b.push_back(uint8_t(i));
     return b;
 }
@@ -118,11 +135,11 @@ TEST(AudioStreamLoop, WindowStaysInsideTheSamples) {
     };
     const Case cases[] = {
         {true, 0, 480000, AudioStream::Kind::WAV, true, 0, 480000},
-        {true, 1000, 0, AudioStream::Kind::WAV, true, 1000, 500000},       // end 0: the last frame
-        {true, 0, 900000, AudioStream::Kind::WAV, true, 0, 500000},        // past the end
-        {true, 480000, 480000, AudioStream::Kind::WAV, false, 0, 0},       // empty: plays once
+        {true, 1000, 0, AudioStream::Kind::WAV, true, 1000, 500000},  // end 0: the last frame
+        {true, 0, 900000, AudioStream::Kind::WAV, true, 0, 500000},   // past the end
+        {true, 480000, 480000, AudioStream::Kind::WAV, false, 0, 0},  // empty: plays once
         {false, 0, 480000, AudioStream::Kind::WAV, false, 0, 0},
-        {true, 0, 480000, AudioStream::Kind::OTHER, false, 0, 0},          // no loops but on WAV
+        {true, 0, 480000, AudioStream::Kind::OTHER, false, 0, 0},  // no loops but on WAV
     };
     for (const Case& c : cases) {
         auto s = AudioStream::make_virtual(500000, 48000, {1, 1.0f, c.kind});

@@ -36,8 +36,8 @@ TEST(SceneTreeLifecycle, EnterIsPreOrderAndReadyIsChildrenFirst) {
     b->add_child(make("B1", &log));
     a->add_child(make("C", &log));
     tree.set_current_scene(std::move(a));
-    EXPECT_EQ(log, (std::vector<std::string>{"enter A", "enter B", "enter B1", "enter C", "ready B1", "ready B",
-                                             "ready C", "ready A"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter A", "enter B", "enter B1", "enter C", "ready B1",
+                                             "ready B", "ready C", "ready A"}));
 }
 
 TEST(SceneTreeLifecycle, ExitRunsLastChildFirstThenParent) {

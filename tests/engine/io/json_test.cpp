@@ -11,8 +11,8 @@ namespace kel {
 namespace {
 
 TEST(Json, MalformedAndOverflowingTextIsUnparseable) {
-    for (const char* text : {"", "{", "{\"a\": 1,}", "[1e999]", "{\"a\": -1e999}", "{\"a\": {\"b\": [1e400]}}",
-                             "nan", "\"\xff\""}) {
+    for (const char* text : {"", "{", "{\"a\": 1,}", "[1e999]", "{\"a\": -1e999}",
+                             "{\"a\": {\"b\": [1e400]}}", "nan", "\"\xff\""}) {
         Value v;
         std::string why;
         EXPECT_FALSE(parse_json(text, v, &why)) << text;
@@ -125,9 +125,10 @@ TEST(Json, RecordPrintingIsSortedIndentedAndKeepsIntegersIntegral) {
 
 TEST(Json, OrderedPrintingKeepsKeyOrderAndPointsBecomeArrays) {
     Dict d{{"b", Vector2(0.1f, 2.0f)}, {"a", Vector2i(3, -4)}, {"r", Rect2(1, 2, 3, 4)}};
-    EXPECT_EQ(print_ordered_json(Value(d)),
-              "{\n  \"b\": [\n    0.1,\n    2.0\n  ],\n  \"a\": [\n    3,\n    -4\n  ],\n  \"r\": [\n    1.0,\n"
-              "    2.0,\n    3.0,\n    4.0\n  ]\n}\n");
+    EXPECT_EQ(
+        print_ordered_json(Value(d)),
+        "{\n  \"b\": [\n    0.1,\n    2.0\n  ],\n  \"a\": [\n    3,\n    -4\n  ],\n  \"r\": [\n    1.0,\n"
+        "    2.0,\n    3.0,\n    4.0\n  ]\n}\n");
 }
 
 TEST(Json, PrintingNeverThrowsOnInvalidUtf8) {

@@ -32,23 +32,12 @@ TEST_F(PackagedDataTest, ResolverRefusesUnsafeForms) {
         bool accepted;
     };
     const Case cases[] = {
-        {"content/abc.txt", true},
-        {"content/a..b/x.json", true},     // whole segments only
-        {"content/.../x.json", true},
-        {"content/.hidden.json", true},
-        {"", false},
-        {"/etc/passwd", false},
-        {"C:/data/x.json", false},
-        {"c:x.json", false},
-        {"res://content/x.json", false},
-        {"file:content/x.json", false},
-        {"content\\x.json", false},
-        {"content//x.json", false},
-        {"content/x.json/", false},
-        {"./content/x.json", false},
-        {"content/./x.json", false},
-        {"../main/x.json", false},
-        {"content/../../x.json", false},
+        {"content/abc.txt", true},       {"content/a..b/x.json", true},  // whole segments only
+        {"content/.../x.json", true},    {"content/.hidden.json", true}, {"", false},
+        {"/etc/passwd", false},          {"C:/data/x.json", false},      {"c:x.json", false},
+        {"res://content/x.json", false}, {"file:content/x.json", false}, {"content\\x.json", false},
+        {"content//x.json", false},      {"content/x.json/", false},     {"./content/x.json", false},
+        {"content/./x.json", false},     {"../main/x.json", false},      {"content/../../x.json", false},
         {"content/..", false},
     };
     for (const Case& c : cases) {

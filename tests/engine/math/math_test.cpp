@@ -10,8 +10,11 @@ namespace kel {
 namespace {
 
 TEST(Rounding, HalfAwayFromZero) {
-    struct Case { double in, out; };
-    for (Case c : {Case{2.5, 3}, {-2.5, -3}, {-0.5, -1}, {0.5, 1}, {5659.9995, 5660}, {5659.5, 5660}, {1.49, 1}}) {
+    struct Case {
+        double in, out;
+    };
+    for (Case c :
+         {Case{2.5, 3}, {-2.5, -3}, {-0.5, -1}, {0.5, 1}, {5659.9995, 5660}, {5659.5, 5660}, {1.49, 1}}) {
         EXPECT_EQ(round_half_away(c.in), c.out) << c.in;
     }
 }

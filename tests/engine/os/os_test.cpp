@@ -33,7 +33,8 @@ TEST_F(OSTest, UserArgumentsAreThoseTheEngineDoesNotConsume) {
 }
 
 TEST_F(OSTest, EngineArgumentsAreRecorded) {
-    OS::get().set_command_line({"--data-root=/data", "--user-dir", "/u", "--scene=ui/a.scene.json", "--headless"});
+    OS::get().set_command_line(
+        {"--data-root=/data", "--user-dir", "/u", "--scene=ui/a.scene.json", "--headless"});
     EXPECT_EQ(OS::get().data_root_argument().value_or(""), "/data");
     EXPECT_EQ(OS::get().user_dir_argument().value_or(""), "/u");
     EXPECT_EQ(OS::get().scene_argument().value_or(""), "ui/a.scene.json");

@@ -47,7 +47,8 @@ TEST(AreaNotices, EnterAndLeaveOnlyForLayersInTheMask) {
         h->collide_move({0, 150});  // root 850: body 754..850 overlaps the area
         h->collide_move({0, -150});
         const std::vector<std::string> want =
-            c.noticed ? std::vector<std::string>{"Pit enter Hero @0", "Pit exit Hero @0"} : std::vector<std::string>{};
+            c.noticed ? std::vector<std::string>{"Pit enter Hero @0", "Pit exit Hero @0"}
+                      : std::vector<std::string>{};
         EXPECT_EQ(log.lines, want) << c.what;
     }
 }
@@ -86,8 +87,9 @@ TEST(AreaNotices, LayerChangesTeleportsAndDisablingAreSeenAfterTheTick) {
     s.ticks(1);
     EXPECT_EQ(log.lines, std::vector<std::string>{"Zone enter Hero @0"});  // raised after tick 1's callbacks
     s.ticks(7);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Zone enter Hero @0", "Zone exit Hero @1", "Zone enter Hero @2",
-                                                   "Zone exit Hero @3", "Zone enter Hero @5", "Zone exit Hero @6"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"Zone enter Hero @0", "Zone exit Hero @1", "Zone enter Hero @2",
+                                        "Zone exit Hero @3", "Zone enter Hero @5", "Zone exit Hero @6"}));
     EXPECT_FALSE(a->overlaps_body(h));
 }
 
@@ -132,12 +134,14 @@ TEST(AreaNotices, OrderIsAreaRegistrationThenBodyRegistration) {
     log.watch(b, s.stage, s.tree);
     s.hero({-500, 100}, "First");
     s.hero({-500, 100}, "Second");
-    for (const char* name : {"Second", "First"}) static_cast<Mover*>(s.stage->child(name))->set_position({100, 200});
+    for (const char* name : {"Second", "First"})
+        static_cast<Mover*>(s.stage->child(name))->set_position({100, 200});
     s.ticks(1);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"A enter First @0", "A enter Second @0", "B enter First @0",
-                                                   "B enter Second @0"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"A enter First @0", "A enter Second @0",
+                                                   "B enter First @0", "B enter Second @0"}));
     log.lines.clear();
-    for (const char* name : {"First", "Second"}) static_cast<Mover*>(s.stage->child(name))->set_position({-500, 0});
+    for (const char* name : {"First", "Second"})
+        static_cast<Mover*>(s.stage->child(name))->set_position({-500, 0});
     s.ticks(1);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"A exit First @1", "A exit Second @1", "B exit First @1",
                                                    "B exit Second @1"}));
@@ -157,7 +161,6 @@ TEST(AreaNotices, HandlersMayMoveOrRemoveTheBodyWithoutDoubledOrLostNotices) {
     h->collide_move({350, 0});
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Pit enter Hero @0", "Pit exit Hero @0"}));
     EXPECT_EQ(h->position(), Vector2(-350, 50));
-
 }
 
 TEST(AreaNotices, AHandlerThatRemovesTheBodyEndsItsNotices) {

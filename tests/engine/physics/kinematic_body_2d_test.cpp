@@ -21,7 +21,8 @@ TEST(SlideStep, LandsAndStaysGroundedForThreeHundredTicks) {
         s.ground(0, 2000);
         Mover* h = s.hero({500, 600});
         h->tick = [&](Mover& m, double dt) {
-            if (gravity || !m.is_on_floor()) fall_and_slide(m, dt);
+            if (gravity || !m.is_on_floor())
+                fall_and_slide(m, dt);
             else {
                 m.velocity.y = 0;
                 m.slide_move(dt);
@@ -85,8 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         WallCase{"left wall, face at 176", Rect2(160, -1344, 16, 2048), 250, -256, 198.0f, {1, 0}},
         WallCase{"right wall, face at 1500", Rect2(1500, -1344, 16, 2048), 1400, 256, 1478.0f, {-1, 0}},
         WallCase{"fast run, face at 176", Rect2(160, -1344, 16, 2048), 400, -5000, 198.0f, {1, 0}},
-        WallCase{"fractional face", Rect2(160.0f, -1344, 16.3f, 2048), 250, -256,
-                 float(160.0 + double(16.3f) + 22.0), {1, 0}}));
+        WallCase{"fractional face",
+                 Rect2(160.0f, -1344, 16.3f, 2048),
+                 250,
+                 -256,
+                 float(160.0 + double(16.3f) + 22.0),
+                 {1, 0}}));
 
 TEST(SlideStep, SlidesAlongTheFloorAtFullSpeed) {
     PhysicsScene s;
@@ -331,10 +336,20 @@ INSTANTIATE_TEST_SUITE_P(
         CollideCase{"down onto the ground", {300, GROUND_Y - 5}, {0, 12}, true, {0, 5}, {0, 7}, {0, -1}},
         CollideCase{"along the ground", {300, GROUND_Y}, {-16, 0}, false, {}, {}, {}},
         // Touching-deep starts are put back on the face, not left where float error put them.
-        CollideCase{"0.005 into the ground, pressing", {300, GROUND_Y + 0.005f}, {0, 5}, true,
-                    {0, GROUND_Y - (GROUND_Y + 0.005f)}, {0, 5.0f - (GROUND_Y - (GROUND_Y + 0.005f))}, {0, -1}},
-        CollideCase{"0.005 into the wall, pressing", {578.005f, GROUND_Y}, {10, 0}, true,
-                    {578.0f - 578.005f, 0}, {10.0f - (578.0f - 578.005f), 0}, {-1, 0}},
+        CollideCase{"0.005 into the ground, pressing",
+                    {300, GROUND_Y + 0.005f},
+                    {0, 5},
+                    true,
+                    {0, GROUND_Y - (GROUND_Y + 0.005f)},
+                    {0, 5.0f - (GROUND_Y - (GROUND_Y + 0.005f))},
+                    {0, -1}},
+        CollideCase{"0.005 into the wall, pressing",
+                    {578.005f, GROUND_Y},
+                    {10, 0},
+                    true,
+                    {578.0f - 578.005f, 0},
+                    {10.0f - (578.0f - 578.005f), 0},
+                    {-1, 0}},
         CollideCase{"away from the wall", {578, GROUND_Y}, {-10, 0}, false, {}, {}, {}},
         CollideCase{"diagonal into the wall", {570, GROUND_Y - 20}, {16, 8}, true, {8, 4}, {8, 4}, {-1, 0}}));
 

@@ -15,7 +15,8 @@
 namespace kel::test {
 
 // Layers as the game uses them.
-constexpr uint32_t PLAYER = 1, GROUND = 2, ENEMY = 4, WORLD_OBSTACLE = 8, ARENA_PLANE = 16, HAZARD_RECOVERY = 32;
+constexpr uint32_t PLAYER = 1, GROUND = 2, ENEMY = 4, WORLD_OBSTACLE = 8, ARENA_PLANE = 16,
+                   HAZARD_RECOVERY = 32;
 constexpr uint32_t PLAYER_MASK = GROUND | ENEMY | ARENA_PLANE;
 
 // The hero's movement body: 44 × 96 centred 48 px above the root (the foot point).
@@ -45,7 +46,9 @@ struct PhysicsScene {
     SceneTree tree;
     Node2D* stage = nullptr;
 
-    PhysicsScene() { stage = static_cast<Node2D*>(tree.set_current_scene(std::make_unique<Node2D>("Stage"))); }
+    PhysicsScene() {
+        stage = static_cast<Node2D*>(tree.set_current_scene(std::make_unique<Node2D>("Stage")));
+    }
 
     PhysicsWorld& world() { return tree.ext<PhysicsWorld>(); }
 

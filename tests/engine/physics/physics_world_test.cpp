@@ -50,8 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"short of it", {500, GROUND_Y}, {20, 0}, WORLD_OBSTACLE, false, 1.0},
         CastCase{"ends exactly flush", {558, GROUND_Y}, {20, 0}, WORLD_OBSTACLE, false, 1.0},
         CastCase{"obstacle outside the mask", {568, GROUND_Y}, {20, 0}, GROUND, false, 1.0},
-        CastCase{"probe bottom 4 px into the ground is ignored", {300, GROUND_Y}, {0, 30}, GROUND, false, 1.0},
-        CastCase{"more than 4 px above passes over", {568, GROUND_Y - 44.5f}, {40, 0}, WORLD_OBSTACLE, false, 1.0},
+        CastCase{
+            "probe bottom 4 px into the ground is ignored", {300, GROUND_Y}, {0, 30}, GROUND, false, 1.0},
+        CastCase{
+            "more than 4 px above passes over", {568, GROUND_Y - 44.5f}, {40, 0}, WORLD_OBSTACLE, false, 1.0},
         CastCase{"falling onto its top", {620, GROUND_Y - 60}, {0, 40}, WORLD_OBSTACLE, true, 0.4},
         CastCase{"started inside: ignored", {610, GROUND_Y}, {20, 0}, WORLD_OBSTACLE, false, 1.0},
         CastCase{"no motion", {578, GROUND_Y}, {0, 0}, WORLD_OBSTACLE, false, 1.0}));
@@ -79,7 +81,8 @@ TEST(IntersectRect, BodiesOverlappingWithPositiveAreaInRegistrationOrder) {
     const Rect2 q(50, 20, 150, 100);  // x 50..200: touches "Touching" at x 200 only
     EXPECT_EQ(s.world().intersect_rect(q, 0xFFFFFFFFu), (std::vector<PhysicsBody2D*>{a, h, b}));
     EXPECT_EQ(s.world().intersect_rect(q, GROUND | PLAYER), (std::vector<PhysicsBody2D*>{a, h}));
-    EXPECT_EQ(s.world().intersect_rect(q, 0xFFFFFFFFu, {h->object_id()}), (std::vector<PhysicsBody2D*>{a, b}));
+    EXPECT_EQ(s.world().intersect_rect(q, 0xFFFFFFFFu, {h->object_id()}),
+              (std::vector<PhysicsBody2D*>{a, b}));
 }
 
 TEST(Registration, BodiesLeaveTheWorldWithTheTree) {
@@ -185,7 +188,8 @@ TEST(Determinism, AScriptedRunEndsInTheSameState) {
             fall_and_slide(m, dt);
         };
         s.ticks(600);
-        return std::make_tuple(h->position().x, h->position().y, h->velocity.x, h->velocity.y, h->is_on_floor());
+        return std::make_tuple(h->position().x, h->position().y, h->velocity.x, h->velocity.y,
+                               h->is_on_floor());
     };
     EXPECT_EQ(run(), run());
 }

@@ -26,12 +26,12 @@ TEST_F(CameraScene, LimitsClampAnAxisOnlyWhereTheViewFits) {
         Vector2 expected_centre;
     };
     const Case cases[] = {
-        {1.0f, {100, 564}, {320, 564}},     // left edge: clamped to half the view inside
-        {1.0f, {5300, 564}, {5076, 564}},   // right edge
-        {1.0f, {2000, 100}, {2000, 564}},   // the close view exactly fills 384..744
-        {0.625f, {100, 480}, {512, 480}},   // wide: 1024 x 576; x fits, y is larger: no y clamp
+        {1.0f, {100, 564}, {320, 564}},    // left edge: clamped to half the view inside
+        {1.0f, {5300, 564}, {5076, 564}},  // right edge
+        {1.0f, {2000, 100}, {2000, 564}},  // the close view exactly fills 384..744
+        {0.625f, {100, 480}, {512, 480}},  // wide: 1024 x 576; x fits, y is larger: no y clamp
         {0.8f, {2000, 529}, {2000, 529}},
-        {0.8f, {2000, 900}, {2000, 900}},   // 450 px tall > 360 px range: unclamped
+        {0.8f, {2000, 900}, {2000, 900}},  // 450 px tall > 360 px range: unclamped
     };
     cam->set_limits(0, 384, 5396, 744);
     for (const Case& c : cases) {

@@ -29,8 +29,8 @@ double triangles_area(const std::vector<Vector2>& p, const std::vector<int>& idx
 // The pit marker's twelve-point water body for a 64 px gap (half 32).
 std::vector<Vector2> water_body() {
     const float h = 32;
-    return {{-h, -11}, {-0.58f * h, -14}, {-0.2f * h, -11}, {0.18f * h, -14}, {0.58f * h, -10}, {h, -12},
-            {h - 6, 4}, {h - 13, 17},     {8, 36},          {-8, 36},         {-h + 13, 17},    {-h + 6, 4}};
+    return {{-h, -11},  {-0.58f * h, -14}, {-0.2f * h, -11}, {0.18f * h, -14}, {0.58f * h, -10}, {h, -12},
+            {h - 6, 4}, {h - 13, 17},      {8, 36},          {-8, 36},         {-h + 13, 17},    {-h + 6, 4}};
 }
 
 std::vector<Vector2> star7() {  // seven-point non-convex star
@@ -58,7 +58,7 @@ TEST(CanvasPolygon, EarClippingCoversNonConvexShapesInEitherWinding) {
 TEST(CanvasPolygon, DegenerateInputDrawsNothing) {
     Canvas c;
     c.draw_polygon({{0, 0}, {1, 1}}, Color::white());
-    c.draw_polygon({{0, 0}, {1, 1}, {2, 2}}, Color::white());  // no area
+    c.draw_polygon({{0, 0}, {1, 1}, {2, 2}}, Color::white());              // no area
     c.draw_polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, Color::white());  // bow tie
     EXPECT_TRUE(c.is_empty());
 }

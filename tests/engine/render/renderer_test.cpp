@@ -60,8 +60,9 @@ TEST_F(Scene, UnrotatedItemsLandOnWholePixelsRoundedHalfAwayFromZero) {
         float expected_screen_x;
     };
     const Case cases[] = {
-        {5659.5f, 5660.0f, 320.0f}, {5659.9995f, 5660.0f, 320.0f}, {-0.5f, NAN, -1.0f}, {2.5f, NAN, 3.0f},
-        {-2.5f, NAN, -3.0f},        {5659.5f, 5659.0f, 321.0f},   {5659.4f, 5660.0f, 319.0f},
+        {5659.5f, 5660.0f, 320.0f}, {5659.9995f, 5660.0f, 320.0f}, {-0.5f, NAN, -1.0f},
+        {2.5f, NAN, 3.0f},          {-2.5f, NAN, -3.0f},           {5659.5f, 5659.0f, 321.0f},
+        {5659.4f, 5660.0f, 319.0f},
     };
     auto tex = solid(8, 8, 0xffffffffu);
     for (const Case& c : cases) {

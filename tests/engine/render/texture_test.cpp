@@ -27,8 +27,9 @@ TEST(Textures, ATextureNobodyHoldsIsDecodedAfresh) {
 }
 
 TEST(Textures, MissingAndRefusedPathsAreNull) {
-    for (const char* path : {"assets/samples/nothing.png", "", "/etc/passwd", "../data/assets/samples/swamp_tile.png",
-                             "assets/../assets/samples/swamp_tile.png"})
+    for (const char* path :
+         {"assets/samples/nothing.png", "", "/etc/passwd", "../data/assets/samples/swamp_tile.png",
+          "assets/../assets/samples/swamp_tile.png"})
         EXPECT_EQ(Textures::load(path), nullptr) << path;
 }
 

@@ -67,7 +67,9 @@ public:
 };
 
 inline void register_test_types() {
-    register_resource_class<TestShape>("TestShape").field("shape_id", &TestShape::shape_id).field("rect", &TestShape::rect);
+    register_resource_class<TestShape>("TestShape")
+        .field("shape_id", &TestShape::shape_id)
+        .field("rect", &TestShape::rect);
     register_resource_class<TestAttack>("TestAttack")
         .field("attack_id", &TestAttack::attack_id)
         .field("total_seconds", &TestAttack::total_seconds)

@@ -40,8 +40,8 @@ TEST_F(SceneFileTest, InstanceWithOverrides) {
 
     auto* hud = dynamic_cast<TestWidget*>(stage->child("MyHUD"));
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->label, "over");                 // overridden
-    EXPECT_EQ(hud->size, Vector2(10.0f, 20.0f));   // kept from the instanced scene
+    EXPECT_EQ(hud->label, "over");                // overridden
+    EXPECT_EQ(hud->size, Vector2(10.0f, 20.0f));  // kept from the instanced scene
     EXPECT_TRUE(hud->in_group("hud"));
     EXPECT_TRUE(hud->in_group("extra"));
     EXPECT_EQ(hud->meta().get("voice", Value()).as_text(), "hero");
@@ -97,7 +97,8 @@ TEST_F(SceneFileTest, ParseFailuresNameTheNode) {
         {R"({"type": "Node", "name": "R", "children": [{"instance": "scenes/none.scene.json"}]})",
          "cannot instance 'scenes/none.scene.json'"},
         {R"({"type": "Node", "children": [{"instance": "../x.scene.json"}]})", "Refused packaged path"},
-        {R"({"type": "TestWidget", "props": {"profile": {"$res": "content/none.res.json"}}})", "prop 'profile'"},
+        {R"({"type": "TestWidget", "props": {"profile": {"$res": "content/none.res.json"}}})",
+         "prop 'profile'"},
         {R"({"type": "TestWidget", "props": {"next": {"$scene": "scenes/none.scene.json"}}})", "prop 'next'"},
         {R"({"type": "TestWidget", "props": {"cell": {"$vector2i": [1.5, 2]}}})", "prop 'cell'"},
         {R"({"type": "Node", "children": [{"instance": "scenes/loop.scene.json"}]})", "instances itself"},

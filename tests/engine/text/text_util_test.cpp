@@ -14,12 +14,12 @@ TEST(TextUtil, Utf8ValidationAndLength) {
         {"", 0},
         {"abc", 3},
         {"• ▲ ▼ ● ↕ » × ♪ ⚙", 17},
-        {"\xF0\x9F\x90\xB8", 1},       // U+1F438
-        {"\xC3", std::nullopt},        // truncated
-        {"\xC0\xAF", std::nullopt},    // overlong '/'
-        {"\xED\xA0\x80", std::nullopt},  // surrogate
+        {"\xF0\x9F\x90\xB8", 1},             // U+1F438
+        {"\xC3", std::nullopt},              // truncated
+        {"\xC0\xAF", std::nullopt},          // overlong '/'
+        {"\xED\xA0\x80", std::nullopt},      // surrogate
         {"\xF4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
-        {"a\x80", std::nullopt},       // stray continuation
+        {"a\x80", std::nullopt},             // stray continuation
         {"\xFF", std::nullopt},
     };
     for (const Case& c : cases) {
