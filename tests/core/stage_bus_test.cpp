@@ -31,7 +31,7 @@ private:
 
 struct BusFixture : ::testing::Test {
     SceneTree tree;
-    StageBus* bus = static_cast<StageBus*>(tree.add_service(std::make_unique<StageBus>()));
+    StageBus* bus = tree.add_service(std::make_unique<StageBus>());
     std::vector<std::string> heard;
 };
 

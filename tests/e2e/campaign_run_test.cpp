@@ -163,7 +163,7 @@ struct InProcessCampaign : ::testing::Test {
         install_scene_loader(*tree);
         tree->add_service(std::make_unique<StageBus>());
         tree->add_service(std::make_unique<DevSettings>());
-        flow = static_cast<CampaignFlow*>(tree->add_service(std::make_unique<CampaignFlow>()));
+        flow = tree->add_service(std::make_unique<CampaignFlow>());
         ASSERT_EQ(tree->switch_scene(CampaignFlow::LANDING_SCENE_PATH), Error::OK);
         step();
     }

@@ -66,8 +66,8 @@ struct UiWorld : ::testing::Test {
         tree = std::make_unique<SceneTree>();
         install_scene_loader(*tree);
         tree->ext<Gui>();
-        bus = static_cast<StageBus*>(tree->add_service(std::make_unique<StageBus>()));
-        flow = static_cast<CampaignFlow*>(tree->add_service(std::make_unique<CampaignFlow>()));
+        bus = tree->add_service(std::make_unique<StageBus>());
+        flow = tree->add_service(std::make_unique<CampaignFlow>());
     }
 
     // Boots and opens a scene; it is current after the first frame.

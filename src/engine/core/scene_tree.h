@@ -54,6 +54,11 @@ public:
 
     // A named global service under the root, entered and readied before the next is added.
     Node* add_service(std::unique_ptr<Node> service);
+    // The same, answering the service as its own type.
+    template <class T>
+    T* add_service(std::unique_ptr<T> service) {
+        return static_cast<T*>(add_service(std::unique_ptr<Node>(std::move(service))));
+    }
     template <class T>
     T* service(std::string_view name) const {
         return dynamic_cast<T*>(_root->child(name));

@@ -139,8 +139,8 @@ inline std::shared_ptr<TraversalObstacleDefinition> obstacle_at(const std::strin
 class HeroWorld {
 public:
     explicit HeroWorld(HeroWorldOptions options = {}) : _contract(ContractMode::THROW) {
-        bus = static_cast<StageBus*>(tree.add_service(std::make_unique<StageBus>()));
-        dev = static_cast<DevSettings*>(tree.add_service(std::make_unique<DevSettings>()));
+        bus = tree.add_service(std::make_unique<StageBus>());
+        dev = tree.add_service(std::make_unique<DevSettings>());
         auto def = std::make_shared<StageDefinition>();
         for (const auto& o : options.obstacles) def->traversal_obstacles.push_back(o);
         definition = def;

@@ -380,7 +380,7 @@ TEST(CampaignFlowPackaged, LoadsThePackagedCatalogWithBothSwampStages) {
     UserDataFolder::set_path(user.path());
     LogCapture log;  // no bus in this tree
     SceneTree tree;
-    auto* flow = static_cast<CampaignFlow*>(tree.add_service(std::make_unique<CampaignFlow>()));
+    auto* flow = tree.add_service(std::make_unique<CampaignFlow>());
     ASSERT_NE(flow->STAGE_CATALOG(), nullptr);
     EXPECT_EQ(flow->STAGE_CATALOG()->get_stage_scene_path(CampaignFlow::STAGE01_ID),
               "stages/swamp_walk_01/swamp_walk_01.scene.json");

@@ -103,8 +103,8 @@ struct FlowWorld : ::testing::Test {
     void boot() {
         tree = std::make_unique<SceneTree>();
         install_scene_loader(*tree);
-        bus = static_cast<StageBus*>(tree->add_service(std::make_unique<StageBus>()));
-        flow = static_cast<CampaignFlow*>(tree->add_service(std::make_unique<CampaignFlow>()));
+        bus = tree->add_service(std::make_unique<StageBus>());
+        flow = tree->add_service(std::make_unique<CampaignFlow>());
         tree->set_current_scene(std::make_unique<Node>("Start"));
     }
 

@@ -80,8 +80,7 @@ private:
 struct Ui {
     std::vector<std::string> log;  // outlives the tree: widgets may log while it is torn down
     SceneTree tree;
-    Overlay* overlay =
-        tree.add_service(std::make_unique<Overlay>()) ? tree.service<Overlay>("Overlay") : nullptr;
+    Overlay* overlay = tree.add_service(std::make_unique<Overlay>());
     Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
     CanvasLayer* layer = scene->add<CanvasLayer>("Ui");
     Input& input = tree.ext<Input>();

@@ -31,7 +31,7 @@ public:
         register_content_types();
         register_actor_types();
         register_sample_types();
-        bus = static_cast<StageBus*>(tree.add_service(std::make_unique<StageBus>()));
+        bus = tree.add_service(std::make_unique<StageBus>());
         tree.add_service(std::make_unique<DevSettings>());
         bus->combat_event.connect(&_listener, [this](const CombatEvent& e) { events.push_back(e); });
         SceneFile::LoadResult scene = SceneFile::load("samples/bare_arena.scene.json");
