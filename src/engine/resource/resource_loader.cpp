@@ -8,6 +8,7 @@
 #include "engine/io/json.h"
 #include "engine/io/packaged_data.h"
 #include "engine/math/math_util.h"
+#include "engine/resource/document_read.h"
 #include "engine/resource/resource_registry.h"
 #include "engine/resource/scene_file.h"
 
@@ -378,24 +379,16 @@ ResourceLoadResult ResourceLoader::load(std::string_view packaged_path) {
     const std::string path(packaged_path);
     TextRead t = PackagedData::read_text(path);
     if (!t.ok()) {
-        out.error = t.error == Error::FILE_NOT_FOUND || t.error == Error::INVALID_PARAMETER
-                        ? t.error
-                        : Error::FILE_CORRUPT;
+        out.error = detail::load_error_of_read(t.error);
         out.message = t.message;
         return out;
     }
-    auto& stack = detail::loading_stack();
-    for (const auto& p : stack) {
-        if (p == path) {
-            out.error = Error::FILE_CORRUPT;
-            out.message = strf("%s: $ref cycle through this file", path.c_str());
-            return out;
-        }
+    const detail::LoadingGuard guard(detail::loading_stack(), path);
+    if (guard.refused()) {
+        out.error = Error::FILE_CORRUPT;
+        out.message = strf("%s: $ref cycle through this file", path.c_str());
+        return out;
     }
-    stack.push_back(path);
-    struct Pop {
-        ~Pop() { detail::loading_stack().pop_back(); }
-    } pop;
     out = detail::build_document(t.text, path);
     if (!out.resource) return out;
     std::const_pointer_cast<Resource>(out.resource)->set_resource_path(path);

@@ -10,6 +10,7 @@
 #include "engine/io/json.h"
 #include "engine/io/packaged_data.h"
 #include "engine/math/math_util.h"
+#include "engine/resource/document_read.h"
 #include "engine/resource/node_type_registry.h"
 #include "engine/resource/resource_loader.h"
 
@@ -284,24 +285,16 @@ SceneFile::LoadResult SceneFile::load(std::string_view packaged_path) {
     const std::string path(packaged_path);
     TextRead t = PackagedData::read_text(path);
     if (!t.ok()) {
-        out.error = t.error == Error::FILE_NOT_FOUND || t.error == Error::INVALID_PARAMETER
-                        ? t.error
-                        : Error::FILE_CORRUPT;
+        out.error = detail::load_error_of_read(t.error);
         out.message = t.message;
         return out;
     }
-    auto& stack = parsing_stack();
-    for (const auto& p : stack) {
-        if (p == path) {
-            out.error = Error::FILE_CORRUPT;
-            out.message = strf("%s: the scene instances itself", path.c_str());
-            return out;
-        }
+    const detail::LoadingGuard guard(parsing_stack(), path);
+    if (guard.refused()) {
+        out.error = Error::FILE_CORRUPT;
+        out.message = strf("%s: the scene instances itself", path.c_str());
+        return out;
     }
-    stack.push_back(path);
-    struct Pop {
-        ~Pop() { parsing_stack().pop_back(); }
-    } pop;
     out = parse_document(t.text, path, path);
     if (out.scene) cache.emplace(path, out.scene);
     return out;
