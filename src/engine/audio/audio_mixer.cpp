@@ -120,10 +120,13 @@ void AudioMixer::set_bus_mute(int bus, bool mute) {
     b.target_gain = _bus_target(b);
 }
 
-float AudioMixer::_bus_target(const Bus& b) {
-    if (b.mute || !std::isfinite(b.volume_db)) return 0.0f;
-    return float(std::pow(10.0, b.volume_db / 20.0));
+double AudioMixer::gain_of_db(double db) {
+    if (std::isnan(db) || db <= SILENCE_DB) return 0.0;
+    if (std::isinf(db)) return 1.0;
+    return std::pow(10.0, db / 20.0);
 }
+
+float AudioMixer::_bus_target(const Bus& b) { return b.mute ? 0.0f : float(gain_of_db(b.volume_db)); }
 
 // --- voices ---
 

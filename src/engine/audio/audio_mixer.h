@@ -27,6 +27,13 @@ public:
     static constexpr int DEFAULT_MIX_RATE = 48000;
     static constexpr int BUFFER_FRAMES = 512;  // one mix buffer, about 10.7 ms at 48 kHz
     static constexpr int MASTER_BUS = 0;
+    // The game's silence: the silent end of every fade and the level of a held music bus. A level
+    // at or below it mixes as 0 rather than as 10^(-60/20) = 0.001, which is still heard on
+    // headphones at the end of a fade.
+    static constexpr double SILENCE_DB = -60.0;
+
+    // Linear gain of a level in dB: 0 at or below SILENCE_DB (and for NaN), 1 for +inf.
+    static double gain_of_db(double db);
 
     // Queued by the mix when a voice that does not loop reaches its end.
     struct EndNotice {

@@ -4,7 +4,7 @@
 //   auto& audio = tree.ext<AudioServer>();
 //   audio.open_device();                        // the app: SDL output (else headless)
 //   audio.ensure_bus("Music");                  // made when missing, sent to Master
-//   audio.set_bus_volume_db("Music", -8.0);     // gain 10^(dB/20): -60 dB is 0.001, not silence
+//   audio.set_bus_volume_db("Music", -8.0);     // gain 10^(dB/20); -60 dB and below is silence
 //   auto s = audio.load("assets/audio/x.wav", &why);   // null when it is no sound stream
 //
 // Streams are cached by packaged path while anyone holds them. A failed load answers null and

@@ -7,15 +7,8 @@
 #include "engine/audio/audio_stream.h"
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
-#include "engine/math/math_util.h"
 
 namespace kel {
-
-namespace {
-
-double gain_of(double db) { return std::isfinite(db) ? db_to_linear(db) : (db > 0 ? 1.0 : 0.0); }
-
-}  // namespace
 
 AudioStreamPlayer::AudioStreamPlayer(std::string name) : Node(std::move(name)) {}
 
@@ -28,7 +21,7 @@ void AudioStreamPlayer::_on_enter_tree() {
     _voice = _server->_register(this);
     _held = false;
     AudioServer::DeviceLock lock(*_server);
-    _server->_mixer.set_gain(_voice, gain_of(_volume_db));
+    _server->_mixer.set_gain(_voice, AudioMixer::gain_of_db(_volume_db));
     _server->_mixer.set_paused(_voice, _paused);
     _apply_hold();
 }
@@ -44,10 +37,13 @@ void AudioStreamPlayer::_on_exit_tree() {
 }
 
 void AudioStreamPlayer::on_notice(Notice n) {
+    if (!_server) return;
     if (n == Notice::TREE_HELD || n == Notice::TREE_UNHELD) {
-        if (!_server) return;
         AudioServer::DeviceLock lock(*_server);
         _apply_hold();
+    } else if (n == Notice::APP_PAUSED || n == Notice::APP_RESUMED) {
+        // Every player hears the notice; holding all voices is the same whoever does it first.
+        _server->set_all_paused(n == Notice::APP_PAUSED);
     }
 }
 
@@ -72,7 +68,7 @@ void AudioStreamPlayer::set_volume_db(double db) {
     _volume_db = db;
     if (!_server) return;
     AudioServer::DeviceLock lock(*_server);
-    _server->_mixer.set_gain(_voice, gain_of(db));
+    _server->_mixer.set_gain(_voice, AudioMixer::gain_of_db(db));
 }
 
 void AudioStreamPlayer::play(double from_seconds) {
@@ -129,7 +125,7 @@ void AudioStreamPlayer::play_in_step_with(const AudioStreamPlayer& leader) {
 void AudioStreamPlayer::_start(int64_t frame, int64_t frac) {
     ++_generation;
     _playing = true;
-    _server->_mixer.set_gain(_voice, gain_of(_volume_db));
+    _server->_mixer.set_gain(_voice, AudioMixer::gain_of_db(_volume_db));
     _server->_mixer.start(_voice, *_stream, frame, frac, _generation);
     _server->_mixer.set_paused(_voice, _paused);
 }

@@ -10,6 +10,9 @@
 //    play() and stop() leave the flag alone, so a paused player that is played stays silent.
 //  - The player follows its node's run mode: while the tree is held it stands still unless it
 //    keeps running. That hold is not its pause flag, and is_sounding() does not count it.
+//  - On the application's pause notice every voice of the mixer holds where it stands, until the
+//    resume notice (AudioServer::set_all_paused); the pause flags and play states stay as they are.
+//    A subclass that handles notices itself passes them on to AudioStreamPlayer::on_notice.
 //  - Leaving the tree stops it silently. It must be in the tree to play.
 #include <cstdint>
 #include <memory>
@@ -34,7 +37,7 @@ public:
     // A bus name; a missing bus plays through Master until a bus of that name is made.
     void set_bus(std::string bus);
     const std::string& bus() const { return _bus; }
-    // Ramps to the new gain over one mix buffer when playing.
+    // Ramps to the new gain over one mix buffer when playing; -60 dB and below is silence.
     void set_volume_db(double db);
     double volume_db() const { return _volume_db; }
 

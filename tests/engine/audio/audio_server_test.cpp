@@ -36,9 +36,11 @@ TEST_F(AudioBuses, UnitSampleComesOutAtTheBusGain) {
         float level;
     };
     const Case cases[] = {
-        {0.0, false, 0.0, 1.0f},     {-8.0, false, 0.0, 0.398107f},
-        {-60.0, false, 0.0, 0.001f},  // quiet, not silent
-        {-8.0, true, 0.0, 0.0f},     {-8.0, false, -6.0, 0.199526f},
+        {0.0, false, 0.0, 1.0f},        {-8.0, false, 0.0, 0.398107f},
+        {-59.0, false, 0.0, 0.001122f},  // quiet, still heard
+        {-60.0, false, 0.0, 0.0f},       // the silent end of a fade
+        {-80.0, false, 0.0, 0.0f},      {-8.0, true, 0.0, 0.0f},
+        {-8.0, false, -6.0, 0.199526f}, {-8.0, false, -60.0, 0.0f},
     };
     audio.ensure_bus("Music");
     auto* p = add_player(unit_stream(4800000), "Music");
@@ -52,6 +54,17 @@ TEST_F(AudioBuses, UnitSampleComesOutAtTheBusGain) {
         EXPECT_NEAR(audio.last_output().back(), c.level, 1e-6) << "right channel";
         EXPECT_EQ(audio.is_bus_muted("Music"), c.mute);
     }
+}
+
+TEST_F(AudioBuses, PlayerAtSixtyDecibelsDownIsSilent) {
+    auto* p = add_player(unit_stream(480000));
+    p->set_volume_db(-60.0);
+    p->play();
+    audio.advance_frames(1024);
+    EXPECT_EQ(audio.last_output_peak(), 0.0f);
+    p->set_volume_db(-59.0);
+    audio.advance_frames(2048);
+    EXPECT_NEAR(out_last(), 0.001122f, 1e-6);
 }
 
 TEST_F(AudioBuses, PlayerOnAMissingBusPlaysThroughMasterUntilItIsMade) {

@@ -144,6 +144,31 @@ TEST_F(PlayerPause, AllPausedHoldsEveryVoiceWhereItStands) {
     EXPECT_EQ(a->position_frames(), 9600);
 }
 
+TEST_F(PlayerPause, ApplicationPauseHoldsEverythingUntilResume) {
+    auto* music = add_player(unit_stream(480000), "Master", "Music");
+    auto* paused = add_player(unit_stream(480000), "Master", "Paused");
+    music->play();
+    paused->play();
+    paused->set_stream_paused(true);
+    step_frames(6);
+    tree.send_notice(Notice::APP_PAUSED);
+    EXPECT_TRUE(audio.is_all_paused());
+    step_frames(60);
+    EXPECT_EQ(music->position_frames(), 4800);
+    EXPECT_EQ(audio.last_output_peak(), 0.0f);
+    auto* late = add_player(unit_stream(480000), "Master", "Late");
+    late->play();
+    step_frames(6);
+    EXPECT_EQ(late->position_frames(), 0) << "a player started during the pause waits too";
+    tree.send_notice(Notice::APP_RESUMED);
+    step_frames(6);
+    EXPECT_EQ(music->position_frames(), 9600);
+    EXPECT_EQ(late->position_frames(), 4800);
+    EXPECT_EQ(paused->position_frames(), 0) << "its own pause flag still holds it";
+    EXPECT_TRUE(paused->is_stream_paused());
+    EXPECT_EQ(ends[music], 0);
+}
+
 TEST_F(PlayerPause, FollowsTheRunModeWhileTheTreeIsHeld) {
     auto* stops = add_player(unit_stream(480000), "Master", "Stops");
     auto* keeps = add_player(unit_stream(480000), "Master", "Keeps");
