@@ -257,6 +257,38 @@ TEST(WidgetFocus, FocusedButtonPressesOnUiAcceptAndConsumesIt) {
     EXPECT_FALSE(play->has_focus());
 }
 
+TEST(WidgetFocus, MovingFocusSendsUiAcceptToTheNewOwnerOnly) {
+    Ui ui;
+    auto* first = ui.place<Button>(ui.layer, {0, 0, 100, 40}, "First", "FIRST");
+    auto* second = ui.place<Button>(ui.layer, {0, 50, 100, 40}, "Second", "SECOND");
+    ButtonLog f, s;
+    f.watch(first);
+    s.watch(second);
+    std::vector<std::string> focus_log;
+    for (Button* b : {first, second}) {
+        b->focus_entered.connect(b, [&focus_log, b] { focus_log.push_back(b->name() + ":in"); });
+        b->focus_exited.connect(b, [&focus_log, b] { focus_log.push_back(b->name() + ":out"); });
+    }
+    first->take_focus();
+    second->take_focus();
+    EXPECT_FALSE(first->has_focus());
+    EXPECT_TRUE(second->has_focus());
+    EXPECT_EQ(ui.gui.focus_owner(), second);
+    EXPECT_EQ(focus_log, (std::vector<std::string>{"First:in", "First:out", "Second:in"}));
+    ui.input.inject("ui_accept", true);
+    ui.input.inject("ui_accept", false);
+    ui.tree.step_frame(FRAME);
+    EXPECT_EQ(f.pressed, 0);
+    EXPECT_EQ(s.pressed, 1);
+
+    second->drop_focus();
+    EXPECT_EQ(ui.gui.focus_owner(), nullptr);
+    ui.input.inject("ui_accept", true);
+    ui.tree.step_frame(FRAME);
+    EXPECT_EQ(s.pressed, 1) << "no owner, no press";
+    EXPECT_EQ(ui.log.back(), "unhandled:ui_accept");
+}
+
 TEST(WidgetFilter, StopPassAndIgnore) {
     Ui ui;
     auto* back = ui.place<Pad>(ui.layer, {0, 0, 200, 200}, "Back", &ui.log, false);
