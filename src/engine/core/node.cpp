@@ -86,6 +86,7 @@ void Node::move_child(Node* child, size_t to_index) {
 
 void Node::_enter_tree(SceneTree* tree) {
     _tree = tree;
+    if (_run_mode == RunMode::ONLY_WHEN_HELD) tree->_only_when_held_seen = true;
     _on_enter_tree();
     on_enter();
     // By index: an enter hook may add children, which enter through add_child themselves.
@@ -192,12 +193,37 @@ bool Node::visible_in_scene() const {
 
 bool Node::can_run() const {
     if (!_tree || _freeing) return false;
-    if (!_tree->is_held()) return true;
+    const bool held = _tree->is_held();
+    // Until some node asks to run only while held, an unheld tree runs everyone without a walk.
+    if (!held && !_tree->_only_when_held_seen) return true;
     for (const Node* n = this; n; n = n->_parent) {
-        if (n->_run_mode == RunMode::KEEPS_RUNNING) return true;
-        if (n->_run_mode == RunMode::STOPS_WHEN_HELD) return false;
+        switch (n->_run_mode) {
+            case RunMode::KEEPS_RUNNING:
+                return true;
+            case RunMode::STOPS_WHEN_HELD:
+                return !held;
+            case RunMode::ONLY_WHEN_HELD:
+                return held;
+            case RunMode::FROM_PARENT:
+                break;
+        }
     }
-    return false;  // the root stops while held
+    return !held;  // the root stops while held
+}
+
+void Node::set_run_mode(RunMode m) {
+    _run_mode = m;
+    if (m == RunMode::ONLY_WHEN_HELD && _tree) _tree->_only_when_held_seen = true;
+}
+
+bool Node::configure(const Dict& fields, std::string* refused) {
+    for (const auto& [name, value] : fields) {
+        if (!set_prop(name, value)) {
+            if (refused) *refused = name;
+            return false;
+        }
+    }
+    return true;
 }
 
 void Node::free_later() {

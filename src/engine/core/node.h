@@ -33,8 +33,9 @@ class InputEvent;
 // Application and tree notices, delivered to every node in pre-order whatever its run mode.
 enum class Notice { FOCUS_LOST, FOCUS_REGAINED, APP_PAUSED, APP_RESUMED, TREE_HELD, TREE_UNHELD };
 
-// What a node does while the tree is held.
-enum class RunMode { FROM_PARENT, STOPS_WHEN_HELD, KEEPS_RUNNING };
+// What a node does while the tree is held. FROM_PARENT takes the nearest ancestor's mode (the root
+// stops while held); ONLY_WHEN_HELD runs while the tree is held and rests otherwise (a pause menu).
+enum class RunMode { FROM_PARENT, STOPS_WHEN_HELD, KEEPS_RUNNING, ONLY_WHEN_HELD };
 
 class Node : public Object {
 public:
@@ -118,7 +119,7 @@ public:
     bool is_frame_processing() const { return _frame_on; }
     bool is_tick_processing() const { return _tick_on; }
     bool is_input_processing() const { return _input_on; }
-    void set_run_mode(RunMode m) { _run_mode = m; }
+    void set_run_mode(RunMode m);
     RunMode run_mode() const { return _run_mode; }
     // Whether callbacks run now, given the tree's held state and the run modes up the chain.
     bool can_run() const;
@@ -142,6 +143,9 @@ public:
     virtual void on_unhandled_input(InputEvent& /*event*/) {}
     // Scene files: a configurable field by name. Answers false for an unknown name or wrong kind.
     virtual bool set_prop(std::string_view /*name*/, const Value& /*value*/) { return false; }
+    // Applies configurable fields in their order through set_prop(). Stops at the first one refused
+    // and answers false, naming it in refused.
+    bool configure(const Dict& fields, std::string* refused = nullptr);
 
     bool is_ready_done() const { return _ready_done; }
 

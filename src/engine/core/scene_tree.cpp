@@ -192,12 +192,21 @@ void SceneTree::run_end_of_frame() {
     for (int round = 0; round < MAX_ROUNDS; ++round) {
         const bool work = !_deferred.empty() || !_to_free.empty() || _pending_scene;
         if (!work) return;
-        // Deferred calls first in, first out; calls deferred meanwhile join this round.
-        for (size_t i = 0; i < _deferred.size(); ++i) {
-            Deferred d = std::move(_deferred[i]);
-            if (d.owner == 0 || Object::is_live(d.owner)) d.fn();
+        // Deferred calls first in, first out; calls deferred meanwhile join this round. When a call
+        // throws (a broken contract in strict mode), the calls already run are dropped and the rest
+        // stay queued for the next end of frame, so nothing runs twice or as an empty function.
+        {
+            size_t ran = 0;
+            struct DropRan {
+                std::vector<Deferred>& queue;
+                size_t& ran;
+                ~DropRan() { queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(ran)); }
+            } drop{_deferred, ran};
+            while (ran < _deferred.size()) {
+                Deferred d = std::move(_deferred[ran++]);
+                if (d.fn && (d.owner == 0 || Object::is_live(d.owner))) d.fn();
+            }
         }
-        _deferred.clear();
         _free_marked();
         if (_pending_scene) _swap_pending_scene();
     }

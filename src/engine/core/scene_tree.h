@@ -37,6 +37,8 @@ public:
 };
 
 class SceneTree : public Object {
+    friend class Node;
+
 public:
     static constexpr double TICK_SECONDS = 1.0 / 60.0;
     static constexpr double MAX_FRAME_DELTA = 0.25;
@@ -137,6 +139,9 @@ private:
     SceneLoader _loader;
     SceneProbe _probe;
     bool _held = false;
+    // Set once a node in the tree runs only while held; until then no run-mode walk is needed
+    // while the tree is not held.
+    bool _only_when_held_seen = false;
     bool _in_tick = false;
     double _accumulator = 0.0;
     double _time = 0.0;

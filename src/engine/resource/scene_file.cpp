@@ -21,7 +21,7 @@ struct SceneNodeDesc {
     std::string type;
     std::shared_ptr<const SceneFile> instance;
     std::string name;
-    std::vector<std::pair<std::string, Value>> props;
+    Dict props;  // in file order
     std::vector<std::string> groups;
     std::vector<std::pair<std::string, Value>> meta;
     std::vector<std::unique_ptr<SceneNodeDesc>> children;
@@ -97,7 +97,7 @@ public:
                 std::string why;
                 if (!convert(value, v, why))
                     return fail(err, here, strf("prop '%s': %s", key.c_str(), why.c_str()));
-                desc->props.emplace_back(key, std::move(v));
+                desc->props.set(key, std::move(v));
             }
         }
         if (auto g = j.find("groups"); g != j.end()) {
@@ -250,13 +250,11 @@ std::unique_ptr<Node> build(const SceneNodeDesc& desc, std::string* message) {
         node->set_name(desc.type);
     }
     if (!desc.name.empty()) node->set_name(desc.name);
-    for (const auto& [name, value] : desc.props) {
-        if (!node->set_prop(name, value)) {
-            if (message)
-                *message = strf("%s: prop '%s' refused (unknown, or a %s of the wrong kind)",
-                                desc.where.c_str(), name.c_str(), value.kind_name().c_str());
-            return nullptr;
-        }
+    if (std::string refused; !node->configure(desc.props, &refused)) {
+        if (message)
+            *message = strf("%s: prop '%s' refused (unknown, or a %s of the wrong kind)", desc.where.c_str(),
+                            refused.c_str(), desc.props.get(refused, Value()).kind_name().c_str());
+        return nullptr;
     }
     for (const auto& g : desc.groups) node->join_group(g);
     for (const auto& [key, value] : desc.meta) node->meta().set(key, value);

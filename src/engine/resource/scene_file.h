@@ -22,8 +22,8 @@
 //                                    each other without loading in a loop)
 //   other arrays                     List (elements converted the same way)
 //   other objects, texts, numbers, bools, null   Dict (values kept as JSON gives them), text, ...
-// Props are applied through Node::set_prop(); one it refuses fails the instancing, naming the file,
-// the node and the prop. Scene files hold no connections.
+// Props are applied through Node::configure(), in file order; one it refuses fails the instancing,
+// naming the file, the node and the prop. Scene files hold no connections.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -177,6 +177,23 @@ TEST(SceneTreeDefer, DeferredCallsRunInOrderAndSkipFreedOwners) {
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
 }
 
+TEST(SceneTreeDefer, ACallThatThrowsLeavesTheLaterCallsQueued) {
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    std::vector<int> ran;
+    scene->defer([&] { ran.push_back(1); });
+    scene->defer([&] { contract_check(false, "deferred call broke its contract"); });
+    scene->defer([&] { ran.push_back(3); });
+    LogCapture log;
+    EXPECT_THROW(tree.run_end_of_frame(), ContractViolation);
+    EXPECT_EQ(ran, std::vector<int>{1});
+    // The next end of frame runs what was left, once, and settles.
+    EXPECT_NO_THROW(tree.run_end_of_frame());
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    tree.run_end_of_frame();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+}
+
 TEST(SceneTreeSwitch, OldSceneIsGoneBeforeNewSceneReadies) {
     std::vector<std::string> log;  // outlives the tree, whose shutdown still logs exits
     SceneTree tree;
@@ -224,15 +241,81 @@ TEST(SceneTreeHeld, RunModesDecideWhoRunsWhileHeld) {
     auto* under_keeps = keeps->add<HeldProbe>();
     auto* stops = keeps->add<HeldProbe>();
     stops->set_run_mode(RunMode::STOPS_WHEN_HELD);
+    auto* only_held = scene->add<HeldProbe>();
+    only_held->set_run_mode(RunMode::ONLY_WHEN_HELD);
+    auto* under_only_held = only_held->add<HeldProbe>();
+
+    tree.step_tick();  // not held
+    EXPECT_EQ(plain->ticks, 1);
+    EXPECT_EQ(stops->ticks, 1);
+    EXPECT_EQ(only_held->ticks, 0);
+    EXPECT_EQ(under_only_held->ticks, 0);
+
     tree.set_held(true);
     tree.step_tick();
-    EXPECT_EQ(plain->ticks, 0);
-    EXPECT_EQ(keeps->ticks, 1);
-    EXPECT_EQ(under_keeps->ticks, 1);
-    EXPECT_EQ(stops->ticks, 0);
+    EXPECT_EQ(plain->ticks, 1);
+    EXPECT_EQ(keeps->ticks, 2);
+    EXPECT_EQ(under_keeps->ticks, 2);
+    EXPECT_EQ(stops->ticks, 1);
+    EXPECT_EQ(only_held->ticks, 1);
+    EXPECT_EQ(under_only_held->ticks, 1);
     // Held notices reach every node whatever its run mode.
     EXPECT_EQ(stops->notices, std::vector<Notice>{Notice::TREE_HELD});
     EXPECT_EQ(plain->notices, std::vector<Notice>{Notice::TREE_HELD});
+
+    tree.set_held(false);
+    tree.step_tick();
+    EXPECT_EQ(plain->ticks, 2);
+    EXPECT_EQ(only_held->ticks, 1);
+    EXPECT_EQ(plain->notices, (std::vector<Notice>{Notice::TREE_HELD, Notice::TREE_UNHELD}));
+}
+
+// Logs each notice with the node's name, and stays switched off in both passes.
+class NoticeLogger : public Node {
+public:
+    NoticeLogger(std::string name, std::vector<std::string>* log) : Node(std::move(name)), _log(log) {}
+    void on_notice(Notice n) override { _log->push_back(name() + " " + std::to_string(int(n))); }
+
+private:
+    std::vector<std::string>* _log;
+};
+
+TEST(SceneTreeNotices, ApplicationNoticesReachEveryNodeInPreOrder) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    auto* service = tree.add_service(std::make_unique<NoticeLogger>("Service", &log));
+    service->set_run_mode(RunMode::STOPS_WHEN_HELD);
+    auto scene = std::make_unique<NoticeLogger>("Scene", &log);
+    Node* a = scene->add_child(std::make_unique<NoticeLogger>("A", &log));
+    a->add_child(std::make_unique<NoticeLogger>("A1", &log))->set_tick_processing(false);
+    scene->add_child(std::make_unique<NoticeLogger>("B", &log))->set_frame_processing(false);
+    tree.set_current_scene(std::move(scene));
+    tree.set_held(true);  // notices go out whatever the held state
+    log.clear();
+    for (Notice n : {Notice::FOCUS_LOST, Notice::FOCUS_REGAINED, Notice::APP_PAUSED, Notice::APP_RESUMED}) {
+        log.clear();
+        tree.send_notice(n);
+        const std::string k = " " + std::to_string(int(n));
+        EXPECT_EQ(log, (std::vector<std::string>{"Service" + k, "Scene" + k, "A" + k, "A1" + k, "B" + k}));
+    }
+}
+
+TEST(SceneTreePasses, FrameAndTickCallbacksSwitchOffAndOnPerNode) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    Node* parent = scene->add_child(make("P", &log));
+    Node* child = parent->add_child(make("C", &log));
+    parent->set_tick_processing(false);  // a parent's switch leaves its children alone
+    child->set_frame_processing(false);
+    log.clear();
+    tree.step_frame(SceneTree::TICK_SECONDS);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick C", "frame P"}));
+    parent->set_tick_processing(true);
+    child->set_frame_processing(true);
+    log.clear();
+    tree.step_frame(SceneTree::TICK_SECONDS);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick P", "tick C", "frame P", "frame C"}));
 }
 
 TEST(NodeNames, ClashGetsSuffixAndFreedSiblingGivesUpItsName) {
@@ -258,6 +341,33 @@ TEST(NodeLookup, AncestorsTypesGroupsAndIndex) {
     EXPECT_EQ(tree.nodes_in_group("arena_plane"), std::vector<Node*>{deep});
     EXPECT_EQ(scene->child("Spawned")->index_in_parent(), 0);
     EXPECT_EQ(deep->path(), "/Node/Spawned/Deep");
+}
+
+// Takes "speed" (a number) and "label" (a text).
+class Configurable : public Node {
+public:
+    double speed = 0.0;
+    std::string label;
+    bool set_prop(std::string_view name, const Value& v) override {
+        if (name == "speed" && v.is_number()) return (speed = v.as_real(), true);
+        if (name == "label" && v.is_text()) return (label = v.as_text(), true);
+        return false;
+    }
+};
+
+TEST(NodeConfigure, AppliesFieldsInOrderAndNamesTheFirstRefused) {
+    Configurable n;
+    std::string refused;
+    EXPECT_TRUE(n.configure(Dict{{"speed", 2.5}, {"label", "hud"}}, &refused));
+    EXPECT_EQ(n.speed, 2.5);
+    EXPECT_EQ(n.label, "hud");
+    // A bool is not a number; the fields after the refused one are not applied.
+    EXPECT_FALSE(n.configure(Dict{{"speed", true}, {"label", "y"}}, &refused));
+    EXPECT_EQ(refused, "speed");
+    EXPECT_EQ(n.speed, 2.5);
+    EXPECT_EQ(n.label, "hud");
+    EXPECT_FALSE(n.configure(Dict{{"colour", 1}}, &refused));
+    EXPECT_EQ(refused, "colour");
 }
 
 TEST(NodeVisibility, SignalOnlyOnRealChange) {
