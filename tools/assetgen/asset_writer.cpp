@@ -44,7 +44,8 @@ bool AssetWriter::write_digest_list(const std::string& packaged_path) const {
     std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     for (auto& [p, d] : rows) out << d << "  " << p << "\n";
-    return bool(out);
+    out.close();  // a write that fails on the final flush must not pass as written
+    return !out.fail();
 }
 
 }  // namespace kel::assetgen
