@@ -141,16 +141,18 @@ TEST_F(Scene, TintsMultiplyAndChannelsAboveOneBrighten) {
     renderer.use_software_surface(64, 64);
     auto* parent = scene->add<Node2D>("Parent");
     parent->set_tint(Color(1.18f, 1.12f, 0.72f, 1.0f));
+    parent->set_self_tint(Color(0.0f, 0.0f, 0.0f, 1.0f));  // the parent's own: never reaches the child
     auto* sprite = parent->add<Sprite2D>("S");
     sprite->set_texture(solid(8, 8, Texture::pack(128, 128, 128, 255)));
     sprite->set_centered(false);
-    sprite->set_self_tint(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    sprite->set_self_tint(Color(1.0f, 0.5f, 1.0f, 1.0f));  // the sprite's own flash multiplies in
     tree.step_frame(1.0 / 60.0);
     const Color rec = only_record(sprite).command.color;
     EXPECT_FLOAT_EQ(rec.r, 1.18f);  // final colour, unclamped
+    EXPECT_FLOAT_EQ(rec.g, 0.56f);
     const Color p = renderer.pixel(2, 2);
     EXPECT_NEAR(p.r, 128 / 255.0 * 1.18, 2.0 / 255);
-    EXPECT_NEAR(p.g, 128 / 255.0 * 1.12, 2.0 / 255);
+    EXPECT_NEAR(p.g, 128 / 255.0 * 0.56, 2.0 / 255);
     EXPECT_NEAR(p.b, 128 / 255.0 * 0.72, 2.0 / 255);
 }
 
