@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "engine/core/node2d.h"
 #include "engine/core/scene_tree.h"
@@ -46,8 +47,9 @@ struct Stage {
     explicit Stage(uint32_t walker_mask) {
         root = static_cast<Node2D*>(tree.set_current_scene(std::make_unique<Node2D>("Stage")));
         std::mt19937 rng(7);
+        int statics = 0;
         auto box = [&](Rect2 r) {
-            auto* b = root->add<StaticBody2D>();
+            auto* b = root->add<StaticBody2D>("Static" + std::to_string(statics++));
             b->set_collision_layer(GROUND);
             b->set_collision_mask(0);
             b->set_position(r.position);
@@ -64,14 +66,14 @@ struct Stage {
             box(Rect2(x(rng), i % 2 ? GROUND_Y - hh : y(rng), w(rng), hh));
         }
         for (int i = 0; i < 8; ++i) {
-            auto* a = root->add<Area2D>();
+            auto* a = root->add<Area2D>("Area" + std::to_string(i));
             a->set_collision_layer(32);
             a->set_collision_mask(PLAYER);
             a->set_position({float(i) * 800.0f + 140.0f, 800.0f});
             a->add_shape(RectShape({20, 2048}, {10, 1024}));
         }
         for (int i = 0; i < 64; ++i) {
-            auto* m = root->add<Walker>();
+            auto* m = root->add<Walker>("Walker" + std::to_string(i));
             m->set_collision_layer(i == 0 ? PLAYER : ENEMY);
             m->set_collision_mask(walker_mask);
             m->set_rect({44, 96}, {0, -48});
