@@ -1,6 +1,7 @@
 #include "engine/ui/theme.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/resource/resource_class.h"
 
@@ -50,7 +51,8 @@ std::shared_ptr<const StyleBoxFlat> Theme::style_box(std::string_view kind, std:
 std::optional<int> Theme::font_size(std::string_view kind, std::string_view name) const {
     const Value* v = font_sizes.find(_key(kind, name));
     if (!v || !v->is_number()) return std::nullopt;
-    return std::clamp(int(v->as_real()), 1, 512);
+    // Clamped while still a real: a converted value out of int range is undefined.
+    return int(std::clamp(v->as_real(), 1.0, 512.0));
 }
 
 std::optional<Color> Theme::color(std::string_view kind, std::string_view name) const {
@@ -69,7 +71,8 @@ std::optional<Color> Theme::color(std::string_view kind, std::string_view name) 
 std::optional<int> Theme::constant(std::string_view kind, std::string_view name) const {
     const Value* v = constants.find(_key(kind, name));
     if (!v || !v->is_number()) return std::nullopt;
-    return int(v->as_real());
+    return int(std::clamp(v->as_real(), double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 std::shared_ptr<const Theme> Theme::fallback() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/scene_tree.h"
 #include "engine/os/os.h"
 #include "engine/render/canvas_layer.h"
@@ -189,6 +191,21 @@ TEST(ThemeLookup, LoadsFromAResourceFile) {
     EXPECT_EQ(theme->color("Button", "font_color"), Color(1, 0.5f, 0, 1));
     EXPECT_EQ(theme->constant("BoxContainer", "separation"), 9);
     EXPECT_FALSE(theme->style_box("Button", "hover"));
+}
+
+TEST(ThemeLookup, NumbersOutOfRangeAreClampedBeforeTheyBecomeWholeNumbers) {
+    Gui::register_types();
+    const char* json = R"({"type": "Theme",
+        "font_sizes": {"Label/font_size": 1e12, "Button/font_size": -3},
+        "constants": {"BoxContainer/separation": 1e12, "MarginContainer/margin_left": -1e12}})";
+    ResourceLoadResult r = ResourceLoader::parse_text(json, "theme");
+    ASSERT_TRUE(r.ok()) << r.message;
+    auto theme = std::dynamic_pointer_cast<const Theme>(r.resource);
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(theme->font_size("Label", "font_size"), 512);
+    EXPECT_EQ(theme->font_size("Button", "font_size"), 1);
+    EXPECT_EQ(theme->constant("BoxContainer", "separation"), std::numeric_limits<int>::max());
+    EXPECT_EQ(theme->constant("MarginContainer", "margin_left"), std::numeric_limits<int>::min());
 }
 
 TEST(ProgressBarValue, ClampedIntoItsRange) {
