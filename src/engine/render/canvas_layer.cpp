@@ -1,9 +1,18 @@
 #include "engine/render/canvas_layer.h"
 
+#include <limits>
+
 namespace kel {
 
 bool CanvasLayer::set_prop(std::string_view name, const Value& value) {
-    if (name == "layer" && value.is_int()) return set_layer(int(value.as_int())), true;
+    if (name == "layer") {
+        // A number outside int's range is refused, never wrapped into some other order.
+        if (!value.is_int() || value.as_int() < std::numeric_limits<int>::min() ||
+            value.as_int() > std::numeric_limits<int>::max())
+            return false;
+        set_layer(int(value.as_int()));
+        return true;
+    }
     if (name == "follows_camera" && value.is_bool()) return set_follows_camera(value.as_bool()), true;
     return Node::set_prop(name, value);
 }

@@ -198,6 +198,17 @@ TEST_F(Scene, ScreenLayersIgnoreTheCameraAndFollowingLayersUseIt) {
     EXPECT_EQ(only_record(moving).command.rect.position, Vector2(320, 180));
 }
 
+TEST(CanvasLayerProps, LayerNumbersOutsideIntAreRefusedNotWrapped) {
+    CanvasLayer layer("Banner");
+    EXPECT_TRUE(layer.set_prop("layer", Value(30)));
+    EXPECT_TRUE(layer.set_prop("follows_camera", Value(true)));
+    for (const Value& bad :
+         {Value(int64_t(1) << 32), Value(-(int64_t(1) << 32) - 5), Value(30.0), Value(true)})
+        EXPECT_FALSE(layer.set_prop("layer", bad));
+    EXPECT_EQ(layer.layer(), 30);
+    EXPECT_TRUE(layer.follows_camera());
+}
+
 TEST_F(Scene, CustomDrawingRunsOnceAfterRequestsAndIsReplayedUntilTheNext) {
     auto* box = scene->add<Box>("Box");
     tree.step_frame(1.0 / 60.0);
