@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
+#include "engine/ui/filled_polygon.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/margin_container.h"
@@ -38,6 +39,7 @@ void Gui::register_types() {
         register_node_type<Button>("Button");
         register_node_type<Panel>("Panel");
         register_node_type<ColorRect>("ColorRect");
+        register_node_type<FilledPolygon>("FilledPolygon");
         register_node_type<TextureRect>("TextureRect");
         register_node_type<ProgressBar>("ProgressBar");
         register_node_type<MarginContainer>("MarginContainer");

@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/textures.h"
 #include "engine/ui/button.h"
+#include "engine/ui/filled_polygon.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "support/temp_folder.h"
@@ -92,6 +93,34 @@ TEST(LabelFrame, StyleBoxesDrawBorderAndBackground) {
     EXPECT_EQ(r.pixel(8, 8), Color(0, 0, 0, 1));  // the rounded corner leaves the corner pixel out
     EXPECT_EQ(r.pixel(28, 9), Color(1, 0, 0, 1));
     EXPECT_EQ(r.pixel(28, 28), Color(0, 0, 1, 1));
+}
+
+TEST(PolygonFrame, NotchedPolygonFromSceneProps) {
+    SceneTree tree;
+    Renderer& r = tree.ext<Renderer>();
+    r.use_software_surface(64, 64);
+    r.set_clear_color(Color::black());
+    auto* seg = tree.set_current_scene(std::make_unique<Node>("Scene"))
+                    ->add<CanvasLayer>("Ui")
+                    ->add<FilledPolygon>("S");
+    // A 20 x 10 bar with a notch cut up into its bottom edge to half its height.
+    const List points{Value(Vector2(0, 0)), Value(Vector2(20, 0)), Value(Vector2(20, 10)),
+                      Value(Vector2(10, 5)), Value(Vector2(0, 10))};
+    ASSERT_TRUE(seg->set_prop("points", Value(points)));
+    ASSERT_TRUE(seg->set_prop("color", Value(Color(1, 0, 0))));
+    EXPECT_FALSE(seg->set_prop("points", Value(List{Value(1.0), Value(2.0)})));
+    EXPECT_EQ(seg->points().size(), 5u) << "a refused list leaves the points alone";
+    seg->set_rect({10, 10, 20, 10});
+    EXPECT_EQ(seg->mouse_filter(), MouseFilter::IGNORE);
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(r.pixel(12, 12), Color(1, 0, 0, 1));
+    EXPECT_EQ(r.pixel(28, 18), Color(1, 0, 0, 1));
+    EXPECT_EQ(r.pixel(20, 18), Color(0, 0, 0, 1)) << "inside the notch";
+    EXPECT_EQ(r.pixel(5, 5), Color(0, 0, 0, 1));
+
+    seg->set_color(Color(0, 1, 0));
+    tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(r.pixel(12, 12), Color(0, 1, 0, 1));
 }
 
 }  // namespace
