@@ -16,7 +16,7 @@ InputMap InputMap::default_map() {
     bind("move_left", {Key::LEFT, Key::A});
     bind("move_right", {Key::RIGHT, Key::D});
     bind("duck", {Key::DOWN, Key::S});
-    bind("jump", {Key::SPACE, Key::K, Key::UP, Key::W});
+    bind("jump", {Key::SPACE, Key::K});
     bind("attack", {Key::J, Key::X});
     bind("lane_up", {Key::UP, Key::W});
     bind("lane_down", {Key::DOWN, Key::S});

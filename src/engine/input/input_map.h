@@ -21,8 +21,9 @@ public:
         std::vector<Key> keys;
     };
 
-    // The game's bindings: arrows and WASD move (Up/W also jump and lane_up, Down/S duck and
-    // lane_down), Space/K jump and runner_jump, J/X attack, Enter ui_accept, R restart, L runner_shoot.
+    // The game's bindings: arrows and WASD move (Left/A, Right/D) and duck (Down/S), Up/W and
+    // Down/S change lanes, Space/K jump and runner_jump, J/X attack, Enter ui_accept, R restart,
+    // L runner_shoot. F12 is bound to nothing: it is read as a key.
     static InputMap default_map();
 
     // Actions from the project file: {"jump": {"deadzone": 0.0, "keys": ["Space", "K"]}, ...}. Each

@@ -324,6 +324,35 @@ TEST(InputTouch, MouseAsTouchTurnsButtonOneIntoTouchZero) {
     EXPECT_EQ(seen, (std::vector<std::string>{"touch0+", "drag0", "button3+", "touch0-", "motion"}));
 }
 
+TEST(InputMapDefaults, EveryKeyDrivesItsGameActionsOnly) {
+    const InputMap m = InputMap::default_map();
+    const struct {
+        Key key;
+        std::vector<std::string> actions;  // name order
+    } rows[] = {
+        {Key::LEFT, {"move_left"}},
+        {Key::A, {"move_left"}},
+        {Key::RIGHT, {"move_right"}},
+        {Key::D, {"move_right"}},
+        {Key::DOWN, {"duck", "lane_down"}},
+        {Key::S, {"duck", "lane_down"}},
+        {Key::UP, {"lane_up"}},
+        {Key::W, {"lane_up"}},
+        {Key::SPACE, {"jump", "runner_jump"}},
+        {Key::K, {"jump", "runner_jump"}},
+        {Key::J, {"attack"}},
+        {Key::X, {"attack"}},
+        {Key::ENTER, {"ui_accept"}},
+        {Key::R, {"restart"}},
+        {Key::L, {"runner_shoot"}},
+        {Key::F12, {}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(m.actions_of_key(row.key), row.actions) << key_name(row.key);
+    for (const char* a : {"move_left", "move_right", "jump", "attack", "duck", "lane_up", "lane_down",
+                          "runner_jump", "runner_shoot", "ui_accept", "restart"})
+        EXPECT_TRUE(m.defines(a)) << a;
+}
+
 TEST(InputMapLoad, ProjectActionsReplaceBindings) {
     InputMap m = InputMap::default_map();
     Dict jump;
