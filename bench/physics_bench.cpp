@@ -33,7 +33,7 @@ public:
     void step(double dt) {
         ++ticks;
         if (is_on_wall()) velocity.x = -velocity.x;
-        if (is_on_floor() && ticks % 97 == 0) velocity.y = -560.0f;
+        if (floor_contact() && ticks % 97 == 0) velocity.y = -560.0f;
         velocity.y = std::min(1200.0f, velocity.y + float(2000.0 * dt));
         slide_move(dt);
     }

@@ -103,7 +103,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
         auto* s = scene->add<AnimatedSprite2D>("Creature" + std::to_string(i));
         s->set_animation_set(set);
         s->set_position({float(200 + i * 23), float(520 + (i % 5) * 20)});
-        s->set_flip_h(i % 2 == 1);
+        s->set_mirror_x(i % 2 == 1);
         s->play("walk");
         s->set_frame(i % 6);
     }

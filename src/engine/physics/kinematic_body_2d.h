@@ -20,7 +20,7 @@
 // Slide step, slide_move(dt): moves by velocity × dt in up to MAX_SLIDES collide steps, sliding the
 // remainder along each contact, keeping every contact (get_slide_collision), and removing from
 // `velocity` the component into each contact (pressed against a wall, vx ends 0).
-//  - Floor: is_on_floor() is true when a contact normal pointed up (within 45°), or when floor snap
+//  - Floor: floor_contact() is true when a contact normal pointed up (within 45°), or when floor snap
 //    is on, the body was on the floor after its previous slide step, is not moving up, and a floor
 //    face lies within FLOOR_SNAP_LENGTH below with positive horizontal overlap; it then snaps onto
 //    that face. So a body at rest with vy 0 stays grounded every tick, and one over a gap falls.
@@ -54,7 +54,8 @@ public:
     int get_slide_collision_count() const { return int(_slide_collisions.size()); }
     // The i-th contact of the last slide step (0 ≤ i < count).
     const KinematicCollision& get_slide_collision(int i) const;
-    bool is_on_floor() const { return _on_floor; }
+    bool floor_contact() const { return _on_floor; }
+    bool is_on_floor() const { return floor_contact(); }  // older name, kept while the hero calls it
     bool is_on_wall() const { return _on_wall; }
     bool is_on_ceiling() const { return _on_ceiling; }
 

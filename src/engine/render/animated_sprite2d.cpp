@@ -88,8 +88,8 @@ void AnimatedSprite2D::set_offset(Vector2 o) {
     request_redraw();
 }
 
-void AnimatedSprite2D::set_flip_h(bool f) {
-    _flip_h = f;
+void AnimatedSprite2D::set_mirror_x(bool m) {
+    _mirror_x = m;
     request_redraw();
 }
 
@@ -103,7 +103,7 @@ void AnimatedSprite2D::on_frame(double delta) {
     const AnimationSet::Animation* anim = _set->find(_animation);
     if (!anim) return;
     const int n = int(anim->frames.size());
-    const double rate = anim->fps * _speed_scale;
+    const double rate = anim->fps * _play_speed;
     if (n == 0 || !(rate > 0.0) || !(delta > 0.0)) return;
     _progress += delta * rate;
     const int before = _frame;
@@ -131,14 +131,14 @@ void AnimatedSprite2D::on_draw(Canvas& canvas) {
     const AtlasRegion* f = current_frame();
     if (!f || !f->is_valid()) return;
     canvas.draw_texture_region(*f, Sprite2D::picture_rect(f->size(), _centered, _offset), Color::white(),
-                               _flip_h);
+                               _mirror_x);
 }
 
 bool AnimatedSprite2D::set_prop(std::string_view name, const Value& value) {
     if (name == "centered" && value.is_bool()) return set_centered(value.as_bool()), true;
-    if (name == "flip_h" && value.is_bool()) return set_flip_h(value.as_bool()), true;
+    if (name == "mirror_x" && value.is_bool()) return set_mirror_x(value.as_bool()), true;
     if (name == "offset" && value.kind() == Value::Kind::VECTOR2) return set_offset(value.as_vector2()), true;
-    if (name == "speed_scale" && value.is_number()) return set_speed_scale(value.as_real()), true;
+    if (name == "play_speed" && value.is_number()) return set_play_speed(value.as_real()), true;
     return Node2D::set_prop(name, value);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // AnimatedSprite2D: plays one animation of a shared AnimationSet at a time, advancing in the frame
-// pass from the frame delta (fps x speed_scale frames per second; speed 0 freezes).
+// pass from the frame delta (fps x play_speed frames per second; 0 freezes).
 //  - play(name): starts name from frame 0; on the running animation it runs on; on a paused one it
 //    resumes; on a non-looping animation that has finished it restarts.
 //  - A non-looping animation stops on its last frame and emits animation_finished once.
 //  - set_frame(i) clamps into the animation's frames; an empty animation draws nothing.
-// Placement is Sprite2D's: centered or top-left, offset, flip_h mirrors the picture only.
+// Placement is Sprite2D's: centered or top-left, offset, mirror_x mirrors the picture only.
 #include <memory>
 #include <string>
 
@@ -34,15 +34,20 @@ public:
     void set_frame(int index);
     // Fraction of the current frame already shown, 0..1.
     double frame_progress() const { return _progress; }
-    double speed_scale() const { return _speed_scale; }
-    void set_speed_scale(double s) { _speed_scale = s; }
+    double play_speed() const { return _play_speed; }
+    void set_play_speed(double s) { _play_speed = s; }
 
     bool centered() const { return _centered; }
     void set_centered(bool c);
     Vector2 offset() const { return _offset; }
     void set_offset(Vector2 o);
-    bool flip_h() const { return _flip_h; }
-    void set_flip_h(bool f);
+    bool mirror_x() const { return _mirror_x; }
+    void set_mirror_x(bool m);
+    // Older names, kept while the hero's code still calls them.
+    double speed_scale() const { return play_speed(); }
+    void set_speed_scale(double s) { set_play_speed(s); }
+    bool flip_h() const { return mirror_x(); }
+    void set_flip_h(bool f) { set_mirror_x(f); }
 
     // The region shown now; null when there is nothing to draw.
     const AtlasRegion* current_frame() const;
@@ -59,12 +64,12 @@ private:
     std::string _animation;
     int _frame = 0;
     double _progress = 0.0;
-    double _speed_scale = 1.0;
+    double _play_speed = 1.0;
     bool _playing = false;
     bool _finished = false;
     bool _centered = true;
     Vector2 _offset;
-    bool _flip_h = false;
+    bool _mirror_x = false;
 };
 
 }  // namespace kel

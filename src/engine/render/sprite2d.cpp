@@ -30,20 +30,20 @@ void Sprite2D::set_offset(Vector2 o) {
     request_redraw();
 }
 
-void Sprite2D::set_flip_h(bool f) {
-    _flip_h = f;
+void Sprite2D::set_mirror_x(bool m) {
+    _mirror_x = m;
     request_redraw();
 }
 
 void Sprite2D::on_draw(Canvas& canvas) {
     if (!_region.is_valid()) return;
-    canvas.draw_texture_region(_region, draw_rect(), Color::white(), _flip_h);
+    canvas.draw_texture_region(_region, draw_rect(), Color::white(), _mirror_x);
 }
 
 bool Sprite2D::set_prop(std::string_view name, const Value& value) {
     if (name == "texture" && value.is_text()) return set_texture(Textures::load(value.as_text())), true;
     if (name == "centered" && value.is_bool()) return set_centered(value.as_bool()), true;
-    if (name == "flip_h" && value.is_bool()) return set_flip_h(value.as_bool()), true;
+    if (name == "mirror_x" && value.is_bool()) return set_mirror_x(value.as_bool()), true;
     if (name == "offset" && value.kind() == Value::Kind::VECTOR2) return set_offset(value.as_vector2()), true;
     return Node2D::set_prop(name, value);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Sprite2D: draws a texture or an atlas region. centered (the default) puts the picture's centre on
-// the node, else its top-left corner; offset moves the picture; flip_h mirrors the picture only and
+// the node, else its top-left corner; offset moves the picture; mirror_x mirrors the picture only and
 // leaves the offset as it is. Tints come from CanvasItem. Drawn on whole screen pixels.
 #include <memory>
 
@@ -22,8 +22,8 @@ public:
     void set_centered(bool c);
     Vector2 offset() const { return _offset; }
     void set_offset(Vector2 o);
-    bool flip_h() const { return _flip_h; }
-    void set_flip_h(bool f);
+    bool mirror_x() const { return _mirror_x; }
+    void set_mirror_x(bool m);
 
     // The picture's rectangle in local coordinates.
     Rect2 draw_rect() const { return picture_rect(_region.size(), _centered, _offset); }
@@ -36,7 +36,7 @@ private:
     AtlasRegion _region;
     bool _centered = true;
     Vector2 _offset;
-    bool _flip_h = false;
+    bool _mirror_x = false;
 };
 
 }  // namespace kel

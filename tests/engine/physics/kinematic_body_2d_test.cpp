@@ -21,7 +21,7 @@ TEST(SlideStep, LandsAndStaysGroundedForThreeHundredTicks) {
         s.ground(0, 2000);
         Mover* h = s.hero({500, 600});
         h->tick = [&](Mover& m, double dt) {
-            if (gravity || !m.is_on_floor())
+            if (gravity || !m.floor_contact())
                 fall_and_slide(m, dt);
             else {
                 m.velocity.y = 0;
@@ -29,15 +29,15 @@ TEST(SlideStep, LandsAndStaysGroundedForThreeHundredTicks) {
             }
         };
         int ticks_to_land = 0;
-        while (!h->is_on_floor() && ticks_to_land < 120) {
+        while (!h->floor_contact() && ticks_to_land < 120) {
             s.ticks(1);
             ++ticks_to_land;
         }
-        ASSERT_TRUE(h->is_on_floor()) << "gravity " << gravity;
+        ASSERT_TRUE(h->floor_contact()) << "gravity " << gravity;
         EXPECT_EQ(h->position().y, GROUND_Y);
         for (int i = 0; i < 300; ++i) {
             s.ticks(1);
-            ASSERT_TRUE(h->is_on_floor()) << "gravity " << gravity << " tick " << i;
+            ASSERT_TRUE(h->floor_contact()) << "gravity " << gravity << " tick " << i;
             ASSERT_EQ(h->position(), Vector2(500, GROUND_Y)) << "tick " << i;
             ASSERT_EQ(h->velocity.y, 0.0f);
         }
@@ -75,7 +75,7 @@ TEST_P(WallStop, StopsFlushWithVelocityIntoTheWallRemoved) {
     EXPECT_EQ(h->position().x, c.expected_root_x) << c.what;  // exactly, not 197.99
     EXPECT_EQ(h->velocity.x, 0.0f) << c.what;
     EXPECT_TRUE(h->is_on_wall()) << c.what;
-    EXPECT_TRUE(h->is_on_floor()) << c.what;  // pressed into a wall corner, still grounded
+    EXPECT_TRUE(h->floor_contact()) << c.what;  // pressed into a wall corner, still grounded
     EXPECT_EQ(h->position().y, GROUND_Y) << c.what;
     EXPECT_TRUE(saw_wall) << c.what;
 }
@@ -106,7 +106,7 @@ TEST(SlideStep, SlidesAlongTheFloorAtFullSpeed) {
     s.ticks(60);
     EXPECT_NEAR(h->position().x - x0, 240.0f, 0.01f);
     EXPECT_EQ(h->position().y, GROUND_Y);
-    EXPECT_TRUE(h->is_on_floor());
+    EXPECT_TRUE(h->floor_contact());
     EXPECT_FALSE(h->is_on_wall());
     EXPECT_EQ(h->velocity.x, 240.0f);
 }
@@ -122,7 +122,7 @@ TEST(SlideStep, JumpUnderACeilingStopsAtItsFaceAndFallsBack) {
     bool hit_ceiling = false;
     float apex_y = GROUND_Y;
     h->tick = [&](Mover& m, double dt) {
-        if (!jumped && m.is_on_floor()) {
+        if (!jumped && m.floor_contact()) {
             m.velocity.y = -560;
             jumped = true;
         }
@@ -136,7 +136,7 @@ TEST(SlideStep, JumpUnderACeilingStopsAtItsFaceAndFallsBack) {
     s.ticks(90);
     EXPECT_TRUE(hit_ceiling);
     EXPECT_EQ(apex_y, ceiling_bottom + 96.0f);  // head flush with the ceiling face
-    EXPECT_TRUE(h->is_on_floor());
+    EXPECT_TRUE(h->floor_contact());
     EXPECT_EQ(h->position().y, GROUND_Y);
 }
 
@@ -150,11 +150,11 @@ TEST(SlideStep, WalkingOffAnEightPixelLedgeFalls) {
         fall_and_slide(m, dt);
     };
     s.ticks(2);
-    ASSERT_TRUE(h->is_on_floor());
+    ASSERT_TRUE(h->floor_contact());
     bool left_floor = false;
     for (int i = 0; i < 120 && !left_floor; ++i) {
         s.ticks(1);
-        if (!h->is_on_floor()) {
+        if (!h->floor_contact()) {
             left_floor = true;
             // The body's left edge has passed the ledge: no horizontal overlap remains.
             EXPECT_GT(h->position().x - HERO_HALF_WIDTH, 300.0f);
@@ -163,7 +163,7 @@ TEST(SlideStep, WalkingOffAnEightPixelLedgeFalls) {
     }
     ASSERT_TRUE(left_floor);
     s.ticks(30);
-    EXPECT_TRUE(h->is_on_floor());
+    EXPECT_TRUE(h->floor_contact());
     EXPECT_EQ(h->position().y, GROUND_Y + 8);
 }
 
@@ -188,7 +188,7 @@ TEST(SlideStep, FloorSnapHoldsARestingBodyAndNeverBridgesAGap) {
         ASSERT_TRUE(h->snap_to_floor());
         g->set_position({c.ground_from, GROUND_Y});
         s.ticks(3);
-        EXPECT_EQ(h->is_on_floor(), c.grounded_after) << c.what;
+        EXPECT_EQ(h->floor_contact(), c.grounded_after) << c.what;
     }
 }
 
@@ -199,7 +199,7 @@ TEST(SlideStep, MovingUpNeverSnapsDown) {
     ASSERT_TRUE(h->snap_to_floor());
     h->velocity = {0, -0.5f};  // rises 1/120 px: well within snap reach
     h->slide_move(1.0 / 60.0);
-    EXPECT_FALSE(h->is_on_floor());
+    EXPECT_FALSE(h->floor_contact());
     EXPECT_LT(h->position().y, GROUND_Y);
 }
 
@@ -213,7 +213,7 @@ TEST(SlideStep, SnapToFloorOnDemandReachesOnePixel) {
         s.ground(0, 2000);
         Mover* h = s.hero({500, GROUND_Y - c.gap});
         EXPECT_EQ(h->snap_to_floor(), c.snaps) << c.gap;
-        EXPECT_EQ(h->is_on_floor(), c.snaps) << c.gap;
+        EXPECT_EQ(h->floor_contact(), c.snaps) << c.gap;
         EXPECT_EQ(h->position().y, c.snaps ? GROUND_Y : GROUND_Y - c.gap) << c.gap;
     }
 }
@@ -230,7 +230,7 @@ TEST(SlideStep, CornerPressReportsEveryContactAndKeepsTheRestOfTheMotion) {
     EXPECT_EQ(h->get_slide_collision(1).normal, Vector2(0, -1));
     EXPECT_EQ(h->position(), Vector2(578, GROUND_Y));
     EXPECT_EQ(h->velocity, Vector2(0, 0));
-    EXPECT_TRUE(h->is_on_floor());
+    EXPECT_TRUE(h->floor_contact());
     EXPECT_TRUE(h->is_on_wall());
 }
 
@@ -248,7 +248,7 @@ TEST(InitialOverlap, ABodyInsideAnEnemyWalksOutAndIsStoppedOnTheWayBack) {
     };
     s.ticks(20);
     EXPECT_GT(h->position().x, 520.0f + HERO_HALF_WIDTH);  // walked clean out
-    EXPECT_TRUE(h->is_on_floor());
+    EXPECT_TRUE(h->floor_contact());
     h->tick = [](Mover& m, double dt) {
         m.velocity.x = -300;
         fall_and_slide(m, dt);
@@ -270,7 +270,7 @@ TEST(InitialOverlap, TheGroundUnderABodyInsideAnotherStillHoldsIt) {
     Mover* h = s.hero({500, GROUND_Y});
     h->velocity = {0, 300};
     h->slide_move(1.0 / 60.0);
-    EXPECT_TRUE(h->is_on_floor());
+    EXPECT_TRUE(h->floor_contact());
     EXPECT_EQ(h->position().y, GROUND_Y);
 }
 
@@ -495,7 +495,7 @@ TEST(DeferredDisable, AHeroReEnablingItsShapeSnapsToTheFloorNextTick) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(true, false));
     EXPECT_EQ(seen[1], std::make_pair(false, true));
-    EXPECT_TRUE(h->is_on_floor());
+    EXPECT_TRUE(h->floor_contact());
 }
 
 TEST(DeferredDisable, ADisabledMoverPassesThroughEverything) {

@@ -184,12 +184,12 @@ TEST(Determinism, AScriptedRunEndsInTheSameState) {
         h->tick = [&t](Mover& m, double dt) {
             ++t;
             m.velocity.x = (t / 50) % 2 ? -180.0f : 260.0f;
-            if (t % 37 == 0 && m.is_on_floor()) m.velocity.y = -560.0f;
+            if (t % 37 == 0 && m.floor_contact()) m.velocity.y = -560.0f;
             fall_and_slide(m, dt);
         };
         s.ticks(600);
         return std::make_tuple(h->position().x, h->position().y, h->velocity.x, h->velocity.y,
-                               h->is_on_floor());
+                               h->floor_contact());
     };
     EXPECT_EQ(run(), run());
 }

@@ -117,12 +117,12 @@ TEST_F(SpriteScene, PauseKeepsThePlaceAndStopRewinds) {
     EXPECT_FALSE(sprite->is_playing());
 }
 
-TEST_F(SpriteScene, SpeedScaleMultipliesTheRateAndZeroFreezes) {
+TEST_F(SpriteScene, PlaySpeedMultipliesTheRateAndZeroFreezes) {
     sprite->play("walk");
-    sprite->set_speed_scale(0.0);
+    sprite->set_play_speed(0.0);
     frames(8);
     EXPECT_EQ(sprite->frame(), 0);
-    sprite->set_speed_scale(2.0);
+    sprite->set_play_speed(2.0);
     frames(3);
     EXPECT_EQ(sprite->frame(), 3);
 }

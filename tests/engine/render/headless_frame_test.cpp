@@ -45,7 +45,7 @@ TEST(HeadlessFrame, CameraSpriteAndPolygonRasterizeAndSaveAsPng) {
     auto* mirrored = scene->add<Sprite2D>("Mirrored");
     mirrored->set_texture(Textures::load("assets/samples/marker_cell.png"));
     mirrored->set_centered(false);
-    mirrored->set_flip_h(true);
+    mirrored->set_mirror_x(true);
     mirrored->set_position({700, 420});  // screen (20, 100)
 
     auto* shape = scene->add<Diamond>("Shape");

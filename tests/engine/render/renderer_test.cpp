@@ -115,7 +115,7 @@ TEST_F(Scene, FlippedSpriteMirrorsThePictureAndKeepsItsOffset) {
     EXPECT_FALSE(only_record(sprite).command.flip_h);
     EXPECT_EQ(renderer.pixel_word(320, 300), Texture::pack(0, 255, 0, 255));
 
-    sprite->set_flip_h(true);
+    sprite->set_mirror_x(true);
     sprite->set_offset({-64.0f, -80.0f});
     tree.step_frame(1.0 / 60.0);
     const DrawRecord& rec = only_record(sprite);
@@ -131,7 +131,7 @@ TEST_F(Scene, FlipMirrorsOnlyThePictureNotTheOffset) {
     sprite->set_texture(solid(10, 6, 0xffffffffu));
     sprite->set_offset({7.0f, 2.0f});
     const Rect2 before = sprite->draw_rect();
-    sprite->set_flip_h(true);
+    sprite->set_mirror_x(true);
     EXPECT_EQ(sprite->draw_rect(), before);
     sprite->set_centered(false);
     EXPECT_EQ(sprite->draw_rect(), Rect2(7, 2, 10, 6));
