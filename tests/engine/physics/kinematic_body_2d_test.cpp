@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "engine/core/contract.h"
 #include "physics_scene.h"
@@ -109,6 +110,29 @@ TEST(SlideStep, SlidesAlongTheFloorAtFullSpeed) {
     EXPECT_TRUE(h->floor_contact());
     EXPECT_FALSE(h->is_on_wall());
     EXPECT_EQ(h->velocity.x, 240.0f);
+}
+
+// Ground made of abutting spans: with gravity pulling every tick the motion is diagonal, and a
+// span's side face must never stop a body walking over the seam.
+TEST(SlideStep, CrossesTheSeamsOfAbuttingGroundSpansWithoutSnagging) {
+    for (const float speed : {256.0f, -256.0f, 37.5f, -900.0f}) {
+        PhysicsScene s;
+        for (int i = 0; i < 40; ++i)
+            s.ground(float(i) * 160.0f, float(i + 1) * 160.0f, GROUND_Y, "Span" + std::to_string(i));
+        Mover* h = s.hero({3200, GROUND_Y});
+        h->tick = [speed](Mover& m, double dt) {
+            m.velocity.x = speed;
+            fall_and_slide(m, dt);
+        };
+        s.ticks(1);
+        for (int t = 0; t < 120; ++t) {
+            s.ticks(1);
+            ASSERT_FALSE(h->is_on_wall()) << "speed " << speed << " at x " << h->position().x;
+            ASSERT_TRUE(h->floor_contact()) << "speed " << speed << " at x " << h->position().x;
+            ASSERT_EQ(h->position().y, GROUND_Y);
+        }
+        EXPECT_NEAR(h->position().x, 3200.0f + speed * 121.0f / 60.0f, 0.05f) << "speed " << speed;
+    }
 }
 
 TEST(SlideStep, JumpUnderACeilingStopsAtItsFaceAndFallsBack) {
