@@ -73,7 +73,10 @@ bool write_file(const fs::path& p, const std::vector<uint8_t>& bytes) {
     fs::create_directories(p.parent_path(), ec);
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    // A small file sits in the stream's buffer until it closes, so only the close tells whether
+    // it reached the disk.
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace

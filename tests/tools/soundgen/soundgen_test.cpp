@@ -45,5 +45,20 @@ TEST(SoundGenerator, CommittedSamplesMatchTheRecipes) {
     EXPECT_NE(run("--check --out " + empty.path()), 0) << "a missing file is drift";
 }
 
+TEST(SoundGenerator, AFileThatCannotBeWrittenFailsTheRun) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "kelvaro-soundgen not built";
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    test::TempFolder out;
+    ASSERT_EQ(run("--out " + out.path()), 0);
+    // A full disk under one small file (a manifest): its bytes only fail to land at the close.
+    fs::path manifest;
+    for (const auto& e : fs::recursive_directory_iterator(out.path()))
+        if (e.path().filename() == "sounds.manifest.json") manifest = e.path();
+    ASSERT_FALSE(manifest.empty());
+    fs::remove(manifest);
+    fs::create_symlink("/dev/full", manifest);
+    EXPECT_NE(run("--out " + out.path()), 0);
+}
+
 }  // namespace
 }  // namespace kel
