@@ -235,7 +235,7 @@ void PlayerController::on_tick(double delta) {
     }
     if (_frozen_tick(delta)) return;
 
-    if (sprite) sprite->set_speed_scale(1.0);
+    if (sprite) sprite->set_play_speed(1.0);
     _count_down_timers(delta);
     _update_sprite_tint();
     TickInput in = _sample_input();
@@ -266,7 +266,7 @@ bool PlayerController::_frozen_tick(double delta) {
         if (input->pressed_since_tick(ACTION_JUMP)) _jump_buffer_remaining = jump_buffer_seconds;
     }
     _hit_stop_remaining = std::max(0.0, _hit_stop_remaining - delta);
-    if (sprite) sprite->set_speed_scale(0.0);
+    if (sprite) sprite->set_play_speed(0.0);
     _telemetry.set_reason("hit_stop");
     return true;
 }
@@ -302,7 +302,7 @@ double PlayerController::shape_horizontal_input(double raw) const {
 
 PlayerController::TickInput PlayerController::_sample_input() const {
     TickInput in;
-    in.grounded = is_on_floor();
+    in.grounded = floor_contact();
     Input* input = tree() ? &tree()->ext<Input>() : nullptr;
     if (_controls_locked || !input) return in;
     in.move = shape_horizontal_input(input->strength(ACTION_MOVE_RIGHT) - input->strength(ACTION_MOVE_LEFT));
@@ -511,7 +511,7 @@ void PlayerController::_update_facing(const TickInput& in) {
 void PlayerController::_update_run_animation_speed() {
     if (state != STATE_RUN || !sprite) return;
     const double w = std::clamp(std::fabs(double(velocity.x)) / std::max(run_speed, 1.0), 0.0, 1.0);
-    sprite->set_speed_scale(lerp(RUN_ANIMATION_MIN_SPEED_SCALE, 1.0, w));
+    sprite->set_play_speed(lerp(RUN_ANIMATION_MIN_SPEED_SCALE, 1.0, w));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -626,7 +626,7 @@ void PlayerController::set_facing_direction(bool value, bool emit_change) {
     const bool changed = value != facing_right;
     facing_right = value;
     if (sprite) {
-        sprite->set_flip_h(!facing_right);
+        sprite->set_mirror_x(!facing_right);
         sprite->set_offset(SpriteFramesBuilder::root_offset_for_facing(facing_right));
     }
     if (changed && emit_change && in_tree())
@@ -788,7 +788,7 @@ void PlayerController::_abort_attack() {
     attack_elapsed = 0.0;
     _attack_started_airborne = false;
     if (airborne) {
-        if (is_on_floor())
+        if (floor_contact())
             _enter_state(STATE_LANDING);
         else
             _enter_state(velocity.y < 0.0f ? STATE_JUMP : STATE_FALL, true);

@@ -148,7 +148,7 @@ public:
     const std::string& get_state_name() const { return state; }
     bool get_facing_right() const { return facing_right; }
     int get_integer_x() const { return _snap_x; }
-    bool is_grounded() const { return is_on_floor(); }
+    bool is_grounded() const { return floor_contact(); }
     bool is_ducking() const;
     bool is_controls_locked() const { return _controls_locked; }
     // Locking also zeroes the horizontal speed, the jump buffer and the coyote time.

@@ -55,7 +55,6 @@ public:
     // The i-th contact of the last slide step (0 ≤ i < count).
     const KinematicCollision& get_slide_collision(int i) const;
     bool floor_contact() const { return _on_floor; }
-    bool is_on_floor() const { return floor_contact(); }  // older name, kept while the hero calls it
     bool is_on_wall() const { return _on_wall; }
     bool is_on_ceiling() const { return _on_ceiling; }
 

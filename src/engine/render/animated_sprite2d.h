@@ -43,11 +43,6 @@ public:
     void set_offset(Vector2 o);
     bool mirror_x() const { return _mirror_x; }
     void set_mirror_x(bool m);
-    // Older names, kept while the hero's code still calls them.
-    double speed_scale() const { return play_speed(); }
-    void set_speed_scale(double s) { set_play_speed(s); }
-    bool flip_h() const { return mirror_x(); }
-    void set_flip_h(bool f) { set_mirror_x(f); }
 
     // The region shown now; null when there is nothing to draw.
     const AtlasRegion* current_frame() const;

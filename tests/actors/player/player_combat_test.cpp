@@ -290,7 +290,7 @@ TEST(PlayerHitStop, FreezesTheTickAndBuffersPresses) {
     EXPECT_TRUE(w.hero->is_hit_stopped());
     EXPECT_DOUBLE_EQ(w.hero->attack_buffer_remaining, 0.12);  // buffered despite the buffer-open time
     EXPECT_EQ(w.hero->get_movement_telemetry().get("correction_reason", Value()).as_text(), "hit_stop");
-    EXPECT_EQ(w.hero->sprite->speed_scale(), 0.0);
+    EXPECT_EQ(w.hero->sprite->play_speed(), 0.0);
     w.run(2);
     EXPECT_FALSE(w.hero->is_hit_stopped());
     EXPECT_DOUBLE_EQ(w.hero->attack_elapsed, elapsed);

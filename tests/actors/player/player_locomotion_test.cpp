@@ -443,9 +443,9 @@ TEST(PlayerStateMachine, RunAnimationSpeedFollowsTheRunSpeed) {
     HeroWorld w;
     w.press("move_right");
     w.step();  // 40 px/s
-    EXPECT_NEAR(w.hero->sprite->speed_scale(), 0.6 + 0.4 * 40.0 / 256.0, 1e-6);
+    EXPECT_NEAR(w.hero->sprite->play_speed(), 0.6 + 0.4 * 40.0 / 256.0, 1e-6);
     w.run(8);
-    EXPECT_NEAR(w.hero->sprite->speed_scale(), 1.0, 1e-6);
+    EXPECT_NEAR(w.hero->sprite->play_speed(), 1.0, 1e-6);
 }
 
 TEST(PlayerStateMachine, DefeatedHeroInTheAirStaysPut) {
