@@ -15,10 +15,33 @@ bool AssetWriter::write_png(const std::string& packaged_path, const Image& image
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (!PngFile::save(file.string(), image.width(), image.height(), image.pixels())) {
-        std::fprintf(stderr, "assetgen: could not write %s\n", file.string().c_str());
-        _failed = true;
+        note_failure(file.string());
         return false;
     }
+    return _record(packaged_path);
+}
+
+bool AssetWriter::write_text(const std::string& packaged_path, const std::string& text) {
+    const std::filesystem::path file = std::filesystem::path(_root) / packaged_path;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();  // a write that fails on the final flush must not pass as written
+    if (out.fail()) {
+        note_failure(file.string());
+        return false;
+    }
+    return _record(packaged_path);
+}
+
+void AssetWriter::note_failure(const std::string& file) {
+    std::fprintf(stderr, "assetgen: could not write %s\n", file.c_str());
+    _failed = true;
+}
+
+bool AssetWriter::_record(const std::string& packaged_path) {
+    const std::filesystem::path file = std::filesystem::path(_root) / packaged_path;
     const auto digest = sha256_file(file.string());
     if (!digest) {
         std::fprintf(stderr, "assetgen: could not hash %s\n", file.string().c_str());

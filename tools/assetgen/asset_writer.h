@@ -15,6 +15,10 @@ public:
 
     // Writes the image as PNG at a packaged path ("assets/samples/swamp_tile.png"). False on failure.
     bool write_png(const std::string& packaged_path, const Image& image);
+    // Writes text (a manifest) at a packaged path and lists it like the images. False on failure.
+    bool write_text(const std::string& packaged_path, const std::string& text);
+    // A file written outside the data tree (a review sheet) that could not be written: the run fails.
+    void note_failure(const std::string& file);
     // Digest of a file this run wrote ("" when it wrote none at that path).
     std::string digest_of(const std::string& packaged_path) const;
     const std::vector<std::pair<std::string, std::string>>& written() const { return _written; }
@@ -24,6 +28,8 @@ public:
     bool failed() const { return _failed; }
 
 private:
+    bool _record(const std::string& packaged_path);
+
     std::string _root;
     std::vector<std::pair<std::string, std::string>> _written;  // path, digest
     bool _failed = false;

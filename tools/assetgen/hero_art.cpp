@@ -639,16 +639,6 @@ Image review_sheet(const std::vector<Drawn>& rows) {
 // ---------------------------------------------------------------------------------------------
 // Manifests.
 
-bool write_text(AssetWriter& out, const std::string& packaged_path, const std::string& text) {
-    const fs::path file = fs::path(out.root()) / packaged_path;
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    f << text;
-    if (!f) std::fprintf(stderr, "assetgen: could not write %s\n", file.string().c_str());
-    return bool(f);
-}
-
 Value pair_value(Value a, Value b) { return Value(List{std::move(a), std::move(b)}); }
 
 struct BaseAnimation {
@@ -747,9 +737,9 @@ void generate_hero_art(AssetWriter& out) {
                               {"atlas_sha256", out.digest_of(duck_path)}}}},
     };
     const Dict character_runtime{{"character_id", "kelvaro"}, {"schema_version", 1}};
-    write_text(out, std::string(FOLDER) + "manifest.json", print_ordered_json(manifest));
-    write_text(out, std::string(FOLDER) + "player-attacks.json", print_ordered_json(attack_runtime));
-    write_text(out, std::string(FOLDER) + "character_runtime.json", print_ordered_json(character_runtime));
+    out.write_text(std::string(FOLDER) + "manifest.json", print_ordered_json(manifest));
+    out.write_text(std::string(FOLDER) + "player-attacks.json", print_ordered_json(attack_runtime));
+    out.write_text(std::string(FOLDER) + "character_runtime.json", print_ordered_json(character_runtime));
 
     // The review sheet sits in the repository's docs/ when writing its own data, else in the output.
     std::error_code ec;
@@ -760,7 +750,7 @@ void generate_hero_art(AssetWriter& out) {
     fs::create_directories(sheet_file.parent_path(), ec);
     const Image sheet = review_sheet(drawn);
     if (!PngFile::save(sheet_file.string(), sheet.width(), sheet.height(), sheet.pixels()))
-        std::fprintf(stderr, "assetgen: could not write %s\n", sheet_file.string().c_str());
+        out.note_failure(sheet_file.string());
 }
 
 }  // namespace kel::assetgen
