@@ -42,7 +42,7 @@ bool Node2D::set_prop(std::string_view name, const Value& value) {
         set_scale(value.as_vector2());
         return true;
     }
-    if (name == "z_index" && value.is_int()) {
+    if (name == "z_index" && value.is_int32()) {
         set_z_index(int(value.as_int()));
         return true;
     }

@@ -75,6 +75,10 @@ public:
     bool is_nil() const { return kind() == Kind::NIL; }
     bool is_bool() const { return kind() == Kind::BOOL; }
     bool is_int() const { return kind() == Kind::INT; }
+    // An int that fits in 32 bits: what an int property takes without wrapping.
+    bool is_int32() const {
+        return is_int() && std::get<int64_t>(_v) >= INT32_MIN && std::get<int64_t>(_v) <= INT32_MAX;
+    }
     bool is_real() const { return kind() == Kind::REAL; }
     bool is_number() const { return is_int() || is_real(); }
     bool is_text() const { return kind() == Kind::TEXT; }

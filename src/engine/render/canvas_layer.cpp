@@ -7,9 +7,7 @@ namespace kel {
 bool CanvasLayer::set_prop(std::string_view name, const Value& value) {
     if (name == "layer") {
         // A number outside int's range is refused, never wrapped into some other order.
-        if (!value.is_int() || value.as_int() < std::numeric_limits<int>::min() ||
-            value.as_int() > std::numeric_limits<int>::max())
-            return false;
+        if (!value.is_int32()) return false;
         set_layer(int(value.as_int()));
         return true;
     }

@@ -54,7 +54,7 @@ void BoxContainer::sort_children() {
 }
 
 bool BoxContainer::set_prop(std::string_view name, const Value& v) {
-    if (name == "separation" && v.is_int()) return set_separation(int(v.as_int())), true;
+    if (name == "separation" && v.is_int32()) return set_separation(int(v.as_int())), true;
     if (name == "alignment" && v.is_text()) {
         const std::string& a = v.as_text();
         if (a == "begin") return set_alignment(Alignment::BEGIN), true;

@@ -125,7 +125,8 @@ bool Button::set_prop(std::string_view name, const Value& v) {
         if (v.as_text() == "release") return set_action_mode(ActionMode::RELEASE), true;
         return false;
     }
-    if (name == "font_size" && v.is_int()) return set_font_size_override("font_size", int(v.as_int())), true;
+    if (name == "font_size" && v.is_int32())
+        return set_font_size_override("font_size", int(v.as_int())), true;
     return Control::set_prop(name, v);
 }
 

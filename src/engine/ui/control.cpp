@@ -422,7 +422,7 @@ bool Control::set_prop(std::string_view name, const Value& v) {
     if (name == "visible" && v.is_bool()) return set_visible(v.as_bool()), true;
     if (name == "clip_contents" && v.is_bool()) return set_clip_contents(v.as_bool()), true;
     if (name == "tooltip" && v.is_text()) return set_tooltip(v.as_text()), true;
-    if (name == "z_index" && v.is_int()) return set_z_index(int(v.as_int())), true;
+    if (name == "z_index" && v.is_int32()) return set_z_index(int(v.as_int())), true;
     if (name == "self_tint" && v.kind() == Value::Kind::COLOR) return set_self_tint(v.as_color()), true;
     if (name == "tint" && v.kind() == Value::Kind::COLOR) return set_tint(v.as_color()), true;
     if (name == "theme" && v.kind() == Value::Kind::RESOURCE) {

@@ -97,7 +97,7 @@ void Label::on_draw(Canvas& canvas) {
 
 bool Label::set_prop(std::string_view name, const Value& v) {
     if (name == "text" && v.is_text()) return set_text(v.as_text()), true;
-    if (name == "font_size" && v.is_int()) return set_font_size(int(v.as_int())), true;
+    if (name == "font_size" && v.is_int32()) return set_font_size(int(v.as_int())), true;
     if (name == "font_color" && v.kind() == Value::Kind::COLOR) return set_font_color(v.as_color()), true;
     if (name == "shadow_color" && v.kind() == Value::Kind::COLOR) return set_shadow_color(v.as_color()), true;
     if (name == "h_align" && v.is_text()) {

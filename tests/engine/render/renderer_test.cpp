@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/node2d.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/camera2d.h"
 #include "engine/render/canvas_layer.h"
@@ -207,6 +208,14 @@ TEST(CanvasLayerProps, LayerNumbersOutsideIntAreRefusedNotWrapped) {
         EXPECT_FALSE(layer.set_prop("layer", bad));
     EXPECT_EQ(layer.layer(), 30);
     EXPECT_TRUE(layer.follows_camera());
+}
+
+TEST(CanvasItemProps, ZIndexOutsideIntIsRefusedNotWrapped) {
+    Node2D item("Reeds");
+    EXPECT_TRUE(item.set_prop("z_index", Value(-3)));
+    for (const Value& bad : {Value(int64_t(1) << 32), Value(int64_t(INT32_MAX) + 1), Value(2.0)})
+        EXPECT_FALSE(item.set_prop("z_index", bad));
+    EXPECT_EQ(item.z_index(), -3);
 }
 
 TEST_F(Scene, CustomDrawingRunsOnceAfterRequestsAndIsReplayedUntilTheNext) {
