@@ -21,36 +21,19 @@
 #include "engine/resource/resource_loader.h"
 #include "engine/resource/scene_file.h"
 #include "engine/ui/gui.h"
-#include "support/process_state.h"
-#include "support/temp_folder.h"
+#include "support/shell_world.h"
 #include "ui/ui_types.h"
 
 namespace kel::test {
 
 constexpr double FRAME = 1.0 / 64.0;
 
-struct UiWorld : ::testing::Test {
-    TempFolder user;
-    TempFolder data;
-    std::unique_ptr<SceneTree> tree;
-    StageBus* bus = nullptr;
-    CampaignFlow* flow = nullptr;
-    Node listener{"Listener"};
-
+struct UiWorld : ShellWorld {
     void SetUp() override {
-        register_content_types();
+        ShellWorld::SetUp();
         Gui::register_types();
         register_node_type<CanvasLayer>("CanvasLayer");
         register_ui_types();
-        UserDataFolder::set_path(user.path());
-        ResourceLoader::clear_cache();
-        SceneFile::clear_cache();
-        OS::reset();
-    }
-
-    void TearDown() override {
-        tree.reset();
-        reset_process_state();
     }
 
     // Points the data root at a copy of the packaged scenes, theme, fonts, catalog and content.
@@ -63,11 +46,8 @@ struct UiWorld : ::testing::Test {
     }
 
     void boot() {
-        tree = std::make_unique<SceneTree>();
-        install_scene_loader(*tree);
+        boot_services();
         tree->ext<Gui>();
-        bus = tree->add_service(std::make_unique<StageBus>());
-        flow = tree->add_service(std::make_unique<CampaignFlow>());
     }
 
     // Boots and opens a scene; it is current after the first frame.
@@ -87,7 +67,6 @@ struct UiWorld : ::testing::Test {
         input().inject(action, false);
         step();
     }
-    std::string scene_name() const { return tree->current_scene() ? tree->current_scene()->name() : ""; }
 };
 
 }  // namespace kel::test

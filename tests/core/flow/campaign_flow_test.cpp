@@ -45,7 +45,7 @@ TEST_F(Campaign, NewCampaignBeginsWithThreeLivesOnceItsSceneChangeIsAccepted) {
     EXPECT_EQ(coin_events, (std::vector<int>{0, 0}));  // cleared, then begun
     EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));
     finish_fades();
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE01_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE01_ID);
     EXPECT_EQ(flow->start_new_campaign(), Error::BUSY);  // the entry is still pending
     EXPECT_TRUE(flow->acknowledge_stage_entry(CampaignFlow::STAGE01_ID));
     EXPECT_FALSE(flow->is_scene_transition_busy());
@@ -67,7 +67,7 @@ TEST_F(Campaign, EveryRequestIsBusyWhileAnEntryIsPending) {
     bus->replay_stage_requested.emit(CampaignFlow::STAGE02_ID);
     EXPECT_EQ(state_of(*flow), before);
     step(5);
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE01_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE01_ID);
     EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));
 }
 
@@ -83,7 +83,7 @@ TEST_F(Campaign, WholeCampaignCarriesEntryScoresAndSubmitsTheRecordOnce) {
     bus->continue_requested.emit();
     EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE02_ID));
     enter(CampaignFlow::STAGE02_ID);
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE02_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE02_ID);
 
     complete(CampaignFlow::STAGE02_ID, 300, 40.0);
     EXPECT_EQ(flow->bonus_entry_score(), 300);
@@ -99,7 +99,7 @@ TEST_F(Campaign, WholeCampaignCarriesEntryScoresAndSubmitsTheRecordOnce) {
     EXPECT_TRUE(flow->is_stage04_handoff_required());
     ASSERT_EQ(flow->_on_continue_requested(), Error::OK);
     enter(CampaignFlow::STAGE04_ID);
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE04_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE04_ID);
     // CONTINUE inside stage 04 before it is completed: the bonus hand-off is spent.
     EXPECT_EQ(flow->_on_continue_requested(), Error::INVALID_PARAMETER);
 
@@ -131,7 +131,7 @@ TEST_F(Campaign, WholeCampaignCarriesEntryScoresAndSubmitsTheRecordOnce) {
     // Back to the landing screen, where the campaign stays active until a new start.
     ASSERT_EQ(flow->_on_continue_requested(), Error::OK);
     finish_fades();
-    EXPECT_EQ(current_scene(), "landing");
+    EXPECT_EQ(scene_name(), "landing");
     EXPECT_FALSE(flow->is_scene_transition_busy());
     EXPECT_TRUE(flow->campaign_active);
     ASSERT_EQ(flow->start_new_campaign(), Error::OK);
@@ -153,7 +153,7 @@ TEST_F(Campaign, RequiredHandoffBlocksStartsRestartsAndReplaysUntilTheNextEntry)
     step(3);
     EXPECT_EQ(state_of(*flow), before);
     EXPECT_EQ(flow->stage_transition()->is_active(), false);
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE02_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE02_ID);
     // Only CONTINUE moves on; once the bonus stage has its entry, a restart is heard again.
     ASSERT_EQ(flow->_on_continue_requested(), Error::OK);
     enter(CampaignFlow::BONUS_STAGE_ID);
@@ -179,7 +179,7 @@ TEST_F(Campaign, RefusedStartsLeaveNoTrace) {
     EXPECT_FALSE(flow->has_stage05_entry);
     step(3);
     EXPECT_FALSE(flow->stage_transition()->is_active());
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE01_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE01_ID);
 
     // An id outside the five stages is refused even while busy.
     ASSERT_EQ(flow->start_fresh_stage(CampaignFlow::STAGE04_ID, 2), Error::OK);
@@ -202,7 +202,7 @@ TEST_F(Campaign, FreshStageStartIsANewCampaignWithItsEntryOpenAndNoHandoff) {
     EXPECT_EQ(flow->stage01_completion_score, 0);
     EXPECT_FALSE(flow->is_required_handoff_pending());
     enter(CampaignFlow::STAGE04_ID);
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE04_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE04_ID);
 
     // Stage 01 as a fresh stage is a new campaign.
     ASSERT_EQ(flow->start_fresh_stage(CampaignFlow::STAGE01_ID, 2), Error::OK);
@@ -340,7 +340,7 @@ TEST_F(Campaign, ReplayIntoAStageWithoutItsEntryIsRefusedBeforeAnyFade) {
     EXPECT_EQ(state_of(*flow), before);
     EXPECT_EQ(flow->stage_transition(), nullptr);
     step(3);
-    EXPECT_EQ(current_scene(), "Start");
+    EXPECT_EQ(scene_name(), "Start");
     // The flow is not locked: a start still goes through.
     EXPECT_EQ(flow->start_new_campaign(), Error::OK);
     // Stage 01 needs no entry flag.

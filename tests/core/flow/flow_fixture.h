@@ -21,8 +21,7 @@
 #include "engine/resource/node_type_registry.h"
 #include "engine/resource/resource_loader.h"
 #include "engine/resource/scene_file.h"
-#include "support/process_state.h"
-#include "support/temp_folder.h"
+#include "support/shell_world.h"
 
 namespace kel::test {
 
@@ -53,58 +52,22 @@ public:
 
 inline const char* const STAGE01_SCENE = "stages/swamp_walk_01/swamp_walk_01.scene.json";
 inline const char* const STAGE02_SCENE = "stages/swamp_walk_02/swamp_walk_02.scene.json";
-inline const char* const CATALOG_TEXT = R"({
-  "type": "StageCatalog",
-  "catalog_id": "flow_test",
-  "stages": [
-    {"stage_id": "swamp_walk_01", "scene_path": "stages/swamp_walk_01/swamp_walk_01.scene.json"},
-    {"stage_id": "swamp_walk_02", "scene_path": "stages/swamp_walk_02/swamp_walk_02.scene.json"}
-  ]
-})";
-
-struct FlowWorld : ::testing::Test {
-    TempFolder data;
-    TempFolder user;
+struct FlowWorld : ShellWorld {
     std::shared_ptr<HeadlessClock> clock = std::make_shared<HeadlessClock>(UNIX_START_MSEC);
-    std::unique_ptr<SceneTree> tree;
-    StageBus* bus = nullptr;
-    CampaignFlow* flow = nullptr;
-    Node listener{"Listener"};
 
     void SetUp() override {
-        register_content_types();
+        ShellWorld::SetUp();
         register_node_type<FlowProbe>("FlowProbe");
         hook_log().clear();
-        data.write("production/content/catalogs/kelvaro_stage_catalog.res.json", CATALOG_TEXT);
-        for (const char* id : {CampaignFlow::STAGE01_ID, CampaignFlow::STAGE02_ID})
-            write_probe(std::string("stages/") + id + "/" + id + ".scene.json", id);
-        write_probe(CampaignFlow::BONUS_STAGE_SCENE_PATH, CampaignFlow::BONUS_STAGE_ID);
-        write_probe(CampaignFlow::STAGE04_SCENE_PATH, CampaignFlow::STAGE04_ID);
-        write_probe(CampaignFlow::STAGE05_SCENE_PATH, CampaignFlow::STAGE05_ID);
-        write_probe(CampaignFlow::LANDING_SCENE_PATH, "landing");
-        PackagedData::set_data_root(data.path());
-        UserDataFolder::set_path(user.path());
-        ResourceLoader::clear_cache();
-        OS::reset();
+        write_campaign("FlowProbe", "FlowProbe", "landing");
         OS::get().set_clock(clock);
     }
 
-    void TearDown() override {
-        tree.reset();
-        reset_process_state();
-    }
-
-    void write_probe(const std::string& path, const std::string& name) {
-        data.write(path, R"({"type": "FlowProbe", "name": ")" + name + R"("})");
-    }
     void remove_file(const std::string& path) { std::filesystem::remove(data.file(path)); }
 
     // Builds the tree once the data is as the test wants it. The first scene is "Start".
     void boot() {
-        tree = std::make_unique<SceneTree>();
-        install_scene_loader(*tree);
-        bus = tree->add_service(std::make_unique<StageBus>());
-        flow = tree->add_service(std::make_unique<CampaignFlow>());
+        boot_services();
         tree->set_current_scene(std::make_unique<Node>("Start"));
     }
 
@@ -125,7 +88,6 @@ struct FlowWorld : ::testing::Test {
     void complete(const std::string& stage_id, int score, double seconds = 10.0) {
         bus->stage_completed.emit(stage_id, score, seconds);
     }
-    std::string current_scene() const { return tree->current_scene() ? tree->current_scene()->name() : ""; }
 };
 
 }  // namespace kel::test

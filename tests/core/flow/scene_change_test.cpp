@@ -37,10 +37,10 @@ TEST_F(SceneChange, FadesOutSwitchesAndFadesBackOverHalfASecond) {
     EXPECT_DOUBLE_EQ(overlay->fade_alpha(), 0.0);
     step(FADE_FRAMES / 2);  // 0.125 s
     EXPECT_DOUBLE_EQ(overlay->fade_alpha(), 0.5);
-    EXPECT_EQ(current_scene(), "Start");
+    EXPECT_EQ(scene_name(), "Start");
     step(FADE_FRAMES / 2);  // 0.25 s: black, switched in that same frame, fading back in
     EXPECT_DOUBLE_EQ(overlay->fade_alpha(), 1.0);
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE02_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE02_ID);
     EXPECT_TRUE(overlay->is_active());
     step(FADE_FRAMES / 2);  // 0.375 s
     EXPECT_DOUBLE_EQ(overlay->fade_alpha(), 0.5);
@@ -72,7 +72,7 @@ TEST_F(SceneChange, TwoRequestsInOneFrameTheSecondIsBusy) {
     EXPECT_EQ(flow->_request_scene_change_for_entry(STAGE02_SCENE, CampaignFlow::STAGE02_ID), Error::OK);
     EXPECT_EQ(flow->_request_scene_change_for_entry(STAGE01_SCENE, CampaignFlow::STAGE01_ID), Error::BUSY);
     finish_fades();
-    EXPECT_EQ(current_scene(), CampaignFlow::STAGE02_ID);
+    EXPECT_EQ(scene_name(), CampaignFlow::STAGE02_ID);
     EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE02_ID));
 }
 
@@ -92,7 +92,7 @@ TEST_F(SceneChange, RefusedRequestsStartNoFade) {
     }
     step(5);
     EXPECT_EQ(flow->stage_transition(), nullptr);  // no overlay, no fade left behind
-    EXPECT_EQ(current_scene(), "Start");
+    EXPECT_EQ(scene_name(), "Start");
 }
 
 TEST_F(SceneChange, SwitchRefusedAfterTheFadeOutRestoresTheScreenThenReports) {
@@ -106,7 +106,7 @@ TEST_F(SceneChange, SwitchRefusedAfterTheFadeOutRestoresTheScreenThenReports) {
     ASSERT_EQ(flow->_request_scene_change_for_entry(STAGE02_SCENE, CampaignFlow::STAGE02_ID), Error::OK);
     step(1 + FADE_FRAMES);
     // Refused at the switch: the old scene runs on, the entry is dropped, the screen comes back.
-    EXPECT_EQ(current_scene(), "Start");
+    EXPECT_EQ(scene_name(), "Start");
     EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::STAGE02_ID));
     EXPECT_TRUE(flow->is_scene_transition_busy());
     EXPECT_TRUE(failures.empty());
@@ -139,7 +139,7 @@ TEST_F(SceneChange, LandingScreenIsIdleOnceFadedInWithoutAcknowledgement) {
     ASSERT_EQ(flow->_request_scene_change_for_entry(CampaignFlow::LANDING_SCENE_PATH, ""), Error::OK);
     EXPECT_FALSE(flow->is_stage_entry_pending(""));
     step(1 + 2 * FADE_FRAMES - 1);
-    EXPECT_EQ(current_scene(), "landing");
+    EXPECT_EQ(scene_name(), "landing");
     EXPECT_TRUE(flow->is_scene_transition_busy());
     step();
     EXPECT_FALSE(flow->is_scene_transition_busy());
@@ -152,7 +152,7 @@ TEST_F(SceneChange, FadesRunWhileTheTreeIsHeld) {
     step(1 + FADE_FRAMES / 2);
     EXPECT_DOUBLE_EQ(flow->stage_transition()->fade_alpha(), 0.5);
     step(FADE_FRAMES * 3 / 2);
-    EXPECT_EQ(current_scene(), "landing");
+    EXPECT_EQ(scene_name(), "landing");
     EXPECT_FALSE(flow->is_scene_transition_busy());
 }
 

@@ -21,8 +21,7 @@
 #include "engine/resource/node_type_registry.h"
 #include "engine/resource/resource_loader.h"
 #include "engine/resource/scene_file.h"
-#include "support/process_state.h"
-#include "support/temp_folder.h"
+#include "support/shell_world.h"
 
 namespace kel::test {
 
@@ -41,50 +40,15 @@ public:
     std::vector<std::string> unhandled;
 };
 
-struct LifecycleWorld : ::testing::Test {
-    TempFolder data;
-    TempFolder user;
-    std::unique_ptr<SceneTree> tree;
-    StageBus* bus = nullptr;
-    CampaignFlow* flow = nullptr;
-    Node listener{"Listener"};
-
+struct LifecycleWorld : ShellWorld {
     void SetUp() override {
-        register_content_types();
+        ShellWorld::SetUp();
         register_node_type<LifecycleStage>("LifecycleStage");
-        data.write("production/content/catalogs/kelvaro_stage_catalog.res.json", R"({
-          "type": "StageCatalog", "catalog_id": "lifecycle_test",
-          "stages": [
-            {"stage_id": "swamp_walk_01", "scene_path": "stages/swamp_walk_01/swamp_walk_01.scene.json"},
-            {"stage_id": "swamp_walk_02", "scene_path": "stages/swamp_walk_02/swamp_walk_02.scene.json"}
-          ]})");
-        for (const char* id : {CampaignFlow::STAGE01_ID, CampaignFlow::STAGE02_ID})
-            write_stage(std::string("stages/") + id + "/" + id + ".scene.json", id);
-        write_stage(CampaignFlow::BONUS_STAGE_SCENE_PATH, CampaignFlow::BONUS_STAGE_ID);
-        write_stage(CampaignFlow::STAGE04_SCENE_PATH, CampaignFlow::STAGE04_ID);
-        write_stage(CampaignFlow::STAGE05_SCENE_PATH, CampaignFlow::STAGE05_ID);
-        data.write(CampaignFlow::LANDING_SCENE_PATH, R"({"type": "Node", "name": "Landing"})");
-        PackagedData::set_data_root(data.path());
-        UserDataFolder::set_path(user.path());
-        ResourceLoader::clear_cache();
-        SceneFile::clear_cache();
-        OS::reset();
-    }
-
-    void TearDown() override {
-        tree.reset();
-        reset_process_state();
-    }
-
-    void write_stage(const std::string& path, const std::string& id) {
-        data.write(path, R"({"type": "LifecycleStage", "name": ")" + id + R"("})");
+        write_campaign("LifecycleStage", "Node", "Landing");
     }
 
     void boot() {
-        tree = std::make_unique<SceneTree>();
-        install_scene_loader(*tree);
-        bus = tree->add_service(std::make_unique<StageBus>());
-        flow = tree->add_service(std::make_unique<CampaignFlow>());
+        boot_services();
         tree->set_current_scene(std::make_unique<Node>("Start"));
     }
 
@@ -104,8 +68,6 @@ struct LifecycleWorld : ::testing::Test {
         }
         return stage;
     }
-
-    std::string scene_name() const { return tree->current_scene() ? tree->current_scene()->name() : ""; }
 };
 
 }  // namespace kel::test
