@@ -27,14 +27,14 @@ constexpr Color WALL_COLOR = Color::hex(0x2f3b33);
 
 }  // namespace
 
-BareArena::BareArena(std::string name) : StageLoader(std::move(name)) {}
+BareArena::BareArena(std::string name) : StageLoaderBase(std::move(name)) {}
 BareArena::~BareArena() = default;
 
 bool BareArena::set_prop(std::string_view name, const Value& value) {
     if (name == "stage_definition") {
         auto def = std::dynamic_pointer_cast<const StageDefinition>(value.as_resource());
         if (!def) return false;
-        definition = std::move(def);
+        definition_res = std::move(def);
         return true;
     }
     if (name == "combat_definition") {
@@ -47,14 +47,14 @@ bool BareArena::set_prop(std::string_view name, const Value& value) {
         player_scene = value.as_text();
         return true;
     }
-    return StageLoader::set_prop(name, value);
+    return StageLoaderBase::set_prop(name, value);
 }
 
 void BareArena::on_enter() {
-    StageLoader::on_enter();
+    StageLoaderBase::on_enter();
     if (_built) return;
     _built = true;
-    if (!definition) definition = std::make_shared<StageDefinition>();
+    if (!definition_res) definition_res = std::make_shared<StageDefinition>();
     _build_world();
     _spawn_player();
     _follow_player();
@@ -62,9 +62,9 @@ void BareArena::on_enter() {
 
 // Ground from wall to wall, top on the ground line; the walls' inner faces 22 px outside the bounds.
 void BareArena::_build_world() {
-    const float min_x = float(definition->player_min_x()) - BOUNDARY_INSET_PX;
-    const float max_x = float(definition->player_max_x()) + BOUNDARY_INSET_PX;
-    const float ground_y = float(definition->ground_root_y());
+    const float min_x = float(definition_res->player_min_x()) - BOUNDARY_INSET_PX;
+    const float max_x = float(definition_res->player_max_x()) + BOUNDARY_INSET_PX;
+    const float ground_y = float(definition_res->ground_root_y());
     auto add_body = [this](const char* name, Rect2 box, const char* group) {
         auto b = std::make_unique<StaticBody2D>(name);
         b->set_rect(box.size, box.center());
@@ -84,8 +84,8 @@ void BareArena::_build_world() {
              "world_boundary");
     _stage_root = add<Node2D>("StageRoot");
     _camera = add<Camera2D>("Camera");
-    _camera->set_limits(float(definition->camera_textures_min_x), -1000.0f,
-                        float(definition->camera_textures_max_x), ground_y + 40.0f);
+    _camera->set_limits(float(definition_res->camera_textures_min_x), -1000.0f,
+                        float(definition_res->camera_textures_max_x), ground_y + 40.0f);
     _camera->make_current();
     request_redraw();
 }
@@ -99,11 +99,11 @@ void BareArena::_spawn_player() {
     if (!contract_check(hero != nullptr, strf("player_scene did not instantiate a PlayerController: %s",
                                               scene.ok() ? message.c_str() : scene.message.c_str())))
         return;
-    hero->definition = definition;
+    hero->definition = definition_res;
     hero->sprite->set_animation_set(SpriteFramesBuilder::build());
     hero->sprite->set_offset(SpriteFramesBuilder::ROOT_OFFSET);
     if (hero->sprite->animation_set()->has_animation("idle")) hero->sprite->play("idle");
-    hero->set_position(definition->spawn_root.to_float());
+    hero->set_position(definition_res->spawn_root.to_float());
     PlayerController* placed = _stage_root->add_owned(std::move(hero));
     player = placed;
     // Stand on the ground line from the first tick.
@@ -114,18 +114,18 @@ void BareArena::_spawn_player() {
 void BareArena::_follow_player() {
     PlayerController* hero = get_player();
     if (!_camera || !hero) return;
-    _camera->set_position({float(hero->get_integer_x()), float(definition->camera_center_y)});
+    _camera->set_position({float(hero->get_integer_x()), float(definition_res->camera_center_y)});
 }
 
 void BareArena::on_frame(double /*delta*/) { _follow_player(); }
 
 void BareArena::on_draw(Canvas& canvas) {
-    if (!definition) return;
-    const float min_x = float(definition->player_min_x()) - BOUNDARY_INSET_PX;
-    const float max_x = float(definition->player_max_x()) + BOUNDARY_INSET_PX;
-    const float ground_y = float(definition->ground_root_y());
-    const float left = float(definition->camera_textures_min_x) - 200.0f;
-    const float right = float(definition->camera_textures_max_x) + 200.0f;
+    if (!definition_res) return;
+    const float min_x = float(definition_res->player_min_x()) - BOUNDARY_INSET_PX;
+    const float max_x = float(definition_res->player_max_x()) + BOUNDARY_INSET_PX;
+    const float ground_y = float(definition_res->ground_root_y());
+    const float left = float(definition_res->camera_textures_min_x) - 200.0f;
+    const float right = float(definition_res->camera_textures_max_x) + 200.0f;
     canvas.draw_rect(Rect2(left, ground_y - 1000.0f, right - left, 1000.0f), SKY_COLOR);
     canvas.draw_rect(Rect2(left, ground_y, right - left, 200.0f), GROUND_COLOR);
     canvas.draw_rect(Rect2(left, ground_y, right - left, 3.0f), GROUND_EDGE_COLOR);

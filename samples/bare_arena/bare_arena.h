@@ -1,7 +1,7 @@
 #pragma once
 // BareArena: a stage builder for trying the hero on its own, outside the campaign: a flat ground
 // line between two walls, the hero from its player scene with the animation set of its manifests,
-// combat configured at once, and a camera that follows it. It is a StageLoader, so the hero finds it
+// combat configured at once, and a camera that follows it. It is a StageLoaderBase, so the hero finds it
 // as its builder (no obstacles, no arena planes).
 //
 // Scene props: "stage_definition" (StageDefinition: bounds, ground line, spawn), "combat_definition"
@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "actors/stage_loader.h"
+#include "actors/stage_loader_base.h"
 
 namespace kel {
 
 class Camera2D;
 class CombatDefinition;
 
-class BareArena : public StageLoader {
+class BareArena : public StageLoaderBase {
 public:
     static constexpr float GROUND_THICKNESS_PX = 8.0f;
     static constexpr float WALL_THICKNESS_PX = 40.0f;

@@ -1,14 +1,12 @@
 #include "actors/actor_types.h"
 
 #include "actors/player/player_controller.h"
-#include "actors/stage_loader.h"
 #include "engine/resource/node_type_registry.h"
 
 namespace kel {
 
 void register_actor_types() {
     register_node_type<PlayerController>("PlayerController");
-    register_node_type<StageLoader>("StageLoader");
 }
 
 }  // namespace kel

@@ -9,7 +9,7 @@
 #include "actors/player/player_combat.h"
 #include "actors/player/player_stage_interface.h"
 #include "actors/player/sprite_frames_builder.h"
-#include "actors/stage_loader.h"
+#include "actors/stage_loader_base.h"
 #include "content/attack_definition.h"
 #include "content/combat_definition.h"
 #include "content/move_catalog.h"
@@ -200,7 +200,7 @@ bool PlayerController::_damage_flash_enabled() const {
     return dev ? dev->damage_flash_enabled : DevSettings::DEFAULT_DAMAGE_FLASH_ENABLED;
 }
 
-StageLoader* PlayerController::find_stage_loader() const { return find_ancestor<StageLoader>(); }
+StageLoaderBase* PlayerController::find_stage_loader() const { return find_ancestor<StageLoaderBase>(); }
 
 const MoveCatalog* PlayerController::_catalog() const {
     return combat_definition ? combat_definition->move_catalog.get() : nullptr;

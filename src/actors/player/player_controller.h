@@ -7,7 +7,7 @@
 //
 // The hero resolves no hits and counts no lives: the stage director tests its attack rectangle
 // against enemies, calls its damage intake, counts lives from its signals, locks its controls and
-// places it on respawn. It asks its nearest StageLoader ancestor for traversal obstacles and arena
+// places it on respawn. It asks its nearest StageLoaderBase ancestor for traversal obstacles and arena
 // planes; without one those checks are skipped and everything else works.
 //
 // One physics tick (on_tick), in order: telemetry cleared; scripted entry, exit or hold (which
@@ -35,7 +35,7 @@ class CombatDefinition;
 class MoveCatalog;
 class StageBus;
 class StageDefinition;
-class StageLoader;
+class StageLoaderBase;
 struct KinematicCollision;
 
 class PlayerController : public KinematicBody2D {
@@ -202,8 +202,8 @@ public:
     Vector2 apply_environment_displacement(Vector2 requested, const std::string& authority);
     Dict get_movement_telemetry() const;
     const MovementTelemetry& telemetry() const { return _telemetry; }
-    // The nearest StageLoader ancestor, or null.
-    StageLoader* find_stage_loader() const;
+    // The nearest StageLoaderBase ancestor, or null.
+    StageLoaderBase* find_stage_loader() const;
 
     // --- node ---
     void on_enter() override;

@@ -8,7 +8,7 @@
 
 #include "actors/player/player_combat.h"
 #include "actors/player/player_controller.h"
-#include "actors/stage_loader.h"
+#include "actors/stage_loader_base.h"
 #include "content/combat_definition.h"
 #include "content/stage_definition.h"
 #include "content/traversal_obstacle_definition.h"
@@ -209,7 +209,7 @@ Dict PlayerController::_probe_dict(const ProbeResult& p) const {
 }
 
 double PlayerController::_sweep_obstacles(double dx) {
-    StageLoader* loader = find_stage_loader();
+    StageLoaderBase* loader = find_stage_loader();
     if (!loader || std::fabs(dx) <= SWEEP_EPSILON_PX) return dx;
     const ProbeResult p = _cast_probe(pair(dx, 0.0), pair(-sign(dx) * OBSTACLE_CAST_BACKSTEP, 0.0));
     if (!p.hit) return dx;
@@ -261,7 +261,7 @@ double PlayerController::_sweep_obstacles(double dx) {
 // A falling hero is stopped on an obstacle's top (4 px above it, the probe's reach below the root).
 // The obstacle is no floor: the hero stays airborne there until it moves off.
 void PlayerController::_limit_downward_velocity(double delta) {
-    StageLoader* loader = find_stage_loader();
+    StageLoaderBase* loader = find_stage_loader();
     if (delta <= 0.0 || velocity.y <= 0.0f || !loader) return;
     const double requested_y = double(velocity.y) * delta;
     const double dx = double(velocity.x) * delta;
@@ -355,7 +355,7 @@ Vector2 PlayerController::apply_environment_displacement(Vector2 requested, cons
 Dict PlayerController::get_movement_telemetry() const {
     if (_has_runtime_bounds())
         return _telemetry.to_dict("legacy_test_runtime_bounds", pair(_runtime_min_x, _runtime_max_x));
-    const StageLoader* loader = find_stage_loader();
+    const StageLoaderBase* loader = find_stage_loader();
     if (loader && loader->are_arena_planes_active()) {
         const Vector2 planes = loader->get_arena_planes_x();
         return _telemetry.to_dict("arena_planes_inset_by_movement_body_half_width",

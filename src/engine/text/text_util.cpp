@@ -90,6 +90,21 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+std::string pascal_case(std::string_view snake) {
+    std::string out;
+    out.reserve(snake.size());
+    bool start = true;
+    for (char c : snake) {
+        if (c == '_') {
+            start = true;
+            continue;
+        }
+        out += (start && c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        start = false;
+    }
+    return out;
+}
+
 bool is_stable_id(std::string_view s) {
     if (s.empty() || ascii_lower(s) != s) return false;
     if (!(s[0] >= 'a' && s[0] <= 'z')) return false;

@@ -25,5 +25,7 @@ std::string trim(std::string_view s);
 std::string ascii_lower(std::string_view s);
 bool is_stable_id(std::string_view s);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
+// A snake_case id as PascalCase: each part between underscores capitalised ("gap_01" -> "Gap01").
+std::string pascal_case(std::string_view snake);
 
 }  // namespace kel

@@ -1,6 +1,6 @@
 #pragma once
 // A bare world for the hero's tests: the bus and developer settings, a ground line at y 704 with two
-// world boundaries 22 px outside the stage bounds (198 … 5198), optionally under a StageLoader with
+// world boundaries 22 px outside the stage bounds (198 … 5198), optionally under a StageLoaderBase with
 // obstacles and arena planes, and a hero with simple attacks standing on the ground at x 320.
 //
 // Time runs one physics tick at a time (tree.step_tick()); ticks are numbered from 0 in the order
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/player/player_controller.h"
-#include "actors/stage_loader.h"
+#include "actors/stage_loader_base.h"
 #include "content/attack_definition.h"
 #include "content/combat_definition.h"
 #include "content/hurt_region.h"
@@ -146,8 +146,8 @@ public:
         definition = def;
         std::unique_ptr<Node2D> root;
         if (options.with_loader) {
-            auto l = std::make_unique<StageLoader>("Stage");
-            l->definition = definition;
+            auto l = std::make_unique<StageLoaderBase>("Stage");
+            l->definition_res = definition;
             loader = l.get();
             root = std::move(l);
         } else {
@@ -243,7 +243,7 @@ public:
     StageBus* bus = nullptr;
     DevSettings* dev = nullptr;
     Node2D* stage = nullptr;
-    StageLoader* loader = nullptr;
+    StageLoaderBase* loader = nullptr;
     PlayerController* hero = nullptr;
     std::shared_ptr<StageDefinition> definition;
 

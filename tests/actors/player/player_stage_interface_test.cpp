@@ -1,5 +1,5 @@
 // The hero against the stage: scripted entry and exit, runtime bounds, arena planes, traversal
-// obstacles through the StageLoader ancestor, pushes from outside and the motion telemetry.
+// obstacles through the StageLoaderBase ancestor, pushes from outside and the motion telemetry.
 #include "actors/player/hero_fixture.h"
 
 namespace kel::test {

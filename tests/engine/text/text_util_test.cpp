@@ -58,5 +58,12 @@ TEST(TextUtil, Join) {
     EXPECT_EQ(join({"one", "two", ""}, "; "), "one; two; ");
 }
 
+TEST(TextUtil, PascalCaseOfSnakeIds) {
+    EXPECT_EQ(pascal_case("collapsed_causeway_gap_01"), "CollapsedCausewayGap01");
+    EXPECT_EQ(pascal_case("blackwater_washout_02"), "BlackwaterWashout02");
+    EXPECT_EQ(pascal_case("a__b_"), "AB");
+    EXPECT_EQ(pascal_case(""), "");
+}
+
 }  // namespace
 }  // namespace kel

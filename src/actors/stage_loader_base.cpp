@@ -1,4 +1,4 @@
-#include "actors/stage_loader.h"
+#include "actors/stage_loader_base.h"
 
 #include <cmath>
 
@@ -9,20 +9,20 @@
 
 namespace kel {
 
-StageLoader::~StageLoader() = default;
+StageLoaderBase::~StageLoaderBase() = default;
 
-PlayerController* StageLoader::get_player() const { return player.get(); }
+PlayerController* StageLoaderBase::get_player() const { return player.get(); }
 
-std::vector<std::shared_ptr<const TraversalObstacleDefinition>> StageLoader::get_traversal_obstacles() const {
-    if (!definition) return {};
-    return definition->traversal_obstacles;
+std::vector<std::shared_ptr<const TraversalObstacleDefinition>> StageLoaderBase::get_traversal_obstacles() const {
+    if (!definition_res) return {};
+    return definition_res->traversal_obstacles;
 }
 
-bool StageLoader::are_arena_planes_active() const {
+bool StageLoaderBase::are_arena_planes_active() const {
     return !std::isnan(_arena_min_x) && !std::isnan(_arena_max_x);
 }
 
-Vector2 StageLoader::get_arena_planes_x() const {
+Vector2 StageLoaderBase::get_arena_planes_x() const {
     if (!are_arena_planes_active()) {
         const float nan = std::numeric_limits<float>::quiet_NaN();
         return {nan, nan};
@@ -30,13 +30,13 @@ Vector2 StageLoader::get_arena_planes_x() const {
     return {float(_arena_min_x), float(_arena_max_x)};
 }
 
-void StageLoader::set_arena_planes(double min_x, double max_x) {
+void StageLoaderBase::set_arena_planes(double min_x, double max_x) {
     if (!contract_check(min_x < max_x, "Arena planes must be ordered")) return;
     _arena_min_x = min_x;
     _arena_max_x = max_x;
 }
 
-void StageLoader::clear_arena_planes() {
+void StageLoaderBase::clear_arena_planes() {
     _arena_min_x = std::numeric_limits<double>::quiet_NaN();
     _arena_max_x = std::numeric_limits<double>::quiet_NaN();
 }

@@ -1,13 +1,12 @@
 #pragma once
-// StageLoader: the stage builder at the root of a side-scrolling stage scene. The hero finds it as
-// its nearest ancestor of this class and asks it for the stage's traversal obstacles and the arena
-// planes; the HUD finds it as its parent and reads `player`.
+// StageLoaderBase: what the actors see of the stage builder at the root of a side-scrolling stage
+// scene. The hero finds it as its nearest ancestor of this class and asks it for the stage's traversal
+// obstacles and the arena planes; the HUD finds it as its parent and reads `player`.
 //
-// This base holds what those callers read: the stage definition, the spawned hero, and the arena
-// plane pair that the directors set and clear. The stage runtime's builder fills in the rest (world,
-// hero spawn, camera, stage_ready) by overriding on_enter() and the plane hooks, which also move its
-// plane bodies. Decision: a concrete base rather than a pure interface, so that the hero's own tests
-// and the bare arena can stand a builder up without the stage runtime.
+// Decision: the builder itself (world, hero spawn, camera, stage_ready) is StageLoader in the stage
+// runtime (src/stages/), which derives from this base and overrides the plane commands so they also
+// move its plane bodies. The base lives here so that nothing in src/actors/ includes src/stages/, and
+// so that the hero's own tests and the bare arena can stand a builder up without the stage runtime.
 #include <limits>
 #include <memory>
 #include <vector>
@@ -22,13 +21,13 @@ class PlayerController;
 class StageDefinition;
 class TraversalObstacleDefinition;
 
-class StageLoader : public Node2D {
+class StageLoaderBase : public Node2D {
 public:
     using Node2D::Node2D;
-    ~StageLoader() override;
+    ~StageLoaderBase() override;
 
     // The stage's definition; the builder sets it before it spawns the hero.
-    std::shared_ptr<const StageDefinition> definition;
+    std::shared_ptr<const StageDefinition> definition_res;
     // The hero the builder spawned (set before stage_ready); null until then.
     Handle<PlayerController> player;
 
