@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "actors/actor_types.h"
+#include "audio/combat_sfx_manager.h"
 #include "bare_arena/bare_arena.h"
 #include "content/content_types.h"
 #include "core/campaign_flow.h"
@@ -40,6 +41,7 @@ void boot_game(SceneTree& tree) {
     tree.add_service(std::make_unique<StageBus>());
     tree.add_service(std::make_unique<DevSettings>());
     tree.add_service(std::make_unique<CampaignFlow>());
+    tree.add_service(std::make_unique<CombatSFXManager>());
 }
 
 Error open_first_scene(SceneTree& tree, const std::string& path) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "cue_recipes.h"
+#include "engine/io/sha256.h"
 #include "sound_catalog.h"
 #include "wav_encoder.h"
 
@@ -98,7 +100,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::vector<kel::SoundRecipe> catalog = kel::sound_catalog();
+    std::vector<kel::SoundRecipe> catalog = kel::sound_catalog();
+    const std::vector<kel::CueRecipe> cues = kel::cue_recipes();
+    for (const auto& c : cues) catalog.push_back(c.sound);
     if (list) {
         for (const auto& r : catalog) std::printf("%s\t%s\n", r.path.c_str(), r.description.c_str());
         return 0;
@@ -119,10 +123,13 @@ int main(int argc, char** argv) {
 
     // Folder (packaged path) -> rows, ordered by name so the manifests are stable.
     std::map<std::string, std::vector<ManifestRow>> folders;
+    std::map<std::string, std::string> digests;  // packaged path -> SHA-256 of the bytes written
     for (const auto& recipe : catalog) {
         const kel::GeneratedSound sound = recipe.render();
         const kel::WavLoop* loop = sound.loop ? &*sound.loop : nullptr;
-        emit(fs::path(out_root) / recipe.path, kel::encode_wav(sound.pcm, loop));
+        const std::vector<uint8_t> bytes = kel::encode_wav(sound.pcm, loop);
+        digests[recipe.path] = kel::sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        emit(fs::path(out_root) / recipe.path, bytes);
         const fs::path packaged(recipe.path);
         folders[packaged.parent_path().string()].push_back(
             ManifestRow{packaged.filename().string(), recipe.description, sound.pcm.rate(),
@@ -133,6 +140,10 @@ int main(int argc, char** argv) {
         emit(fs::path(out_root) / folder / "sounds.manifest.json",
              std::vector<uint8_t>(text.begin(), text.end()));
     }
+    // The cue files name every effect with its gain, cooldown, voice limit and priority; the stage-02
+    // ones also carry the digests of the bytes above.
+    for (const kel::TextOutput& t : kel::cue_files(cues, digests))
+        emit(fs::path(out_root) / t.path, std::vector<uint8_t>(t.text.begin(), t.text.end()));
     if (drifted) return 1;
     if (!check) std::printf("soundgen: %zu sounds written under %s\n", catalog.size(), out_root.c_str());
     return 0;
