@@ -16,6 +16,7 @@
 #include "engine/io/project_settings.h"
 #include "engine/os/os.h"
 #include "engine/resource/scene_file.h"
+#include "lanes/lane_types.h"
 #include "stages/stage_types.h"
 #include "ui/ui_types.h"
 
@@ -34,6 +35,7 @@ void boot_game(SceneTree& tree) {
     register_ui_types();
     register_actor_types();
     register_stage_types();
+    register_lane_types();
     register_sample_types();
     install_scene_loader(tree);
     // The global services, each entered and readied before the next: the bus first, since the

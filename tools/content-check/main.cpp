@@ -46,6 +46,9 @@
 #include "engine/io/sha256.h"
 #include "engine/os/os.h"
 #include "engine/resource/resource_loader.h"
+#include "lanes/bonus_course_definition.h"
+#include "lanes/lane_gauntlet_course_definition.h"
+#include "lanes/lane_types.h"
 #include "ui/ui_types.h"
 
 namespace fs = std::filesystem;
@@ -175,6 +178,10 @@ private:
             return report_all(path, v->get_validation_errors(EncounterDefinition::DEFAULT_STAGE_MIN_X,
                                                              EncounterDefinition::DEFAULT_STAGE_MAX_X, 704));
         if (auto* m = dynamic_cast<const AssetManifest*>(r)) return check_manifest(path, *m);
+        if (auto* b = dynamic_cast<const BonusCourseDefinition*>(r))
+            return report_all(path, b->get_validation_errors());
+        if (auto* g = dynamic_cast<const LaneGauntletCourseDefinition*>(r))
+            return report_all(path, g->get_validation_errors());
         if (auto* e = dynamic_cast<const EnemyDefinition*>(r))
             return assert_rules(path, [e] { e->validate(); });
         if (auto* a = dynamic_cast<const AttackDefinition*>(r))
@@ -224,5 +231,6 @@ int main(int argc, char** argv) {
     register_content_types();
     register_actor_types();
     register_ui_types();
+    register_lane_types();
     return ContentCheck().run();
 }

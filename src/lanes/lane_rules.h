@@ -1,0 +1,26 @@
+#pragma once
+// Small rules shared by the lane course records: the stable id rule, the two records' own
+// approximate equalities, and the slot and distance keys.
+#include <string>
+#include <string_view>
+
+namespace kel::lanes {
+
+constexpr int LANE_COUNT = 3;
+
+// Not empty, lower case, a letter a-z first, then a-z, 0-9 and underscores.
+bool is_stable_id(std::string_view id);
+
+// Prize rows of the bonus course: equal, or closer than max(1e-5, 1e-5 * |later|).
+bool approx_equal_by_later(double earlier, double later);
+// Gauntlet course: equal, or closer than max(1e-5, 1e-5 * |first|).
+bool approx_equal_by_first(double first, double second);
+// Magnitude below 1e-5.
+bool approx_zero(double x);
+
+// "%.3f:%d" (960 in lane 2 gives "960.000:2").
+std::string slot_key(double distance, int lane_index);
+// "%.3f" (960 gives "960.000").
+std::string distance_key(double distance);
+
+}  // namespace kel::lanes
