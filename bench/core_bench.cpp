@@ -1,4 +1,5 @@
-// Core costs: one fixed-tick pass over a large tree, and signal emissions to a few listeners.
+// Core costs: the tick pass and whole frames over large trees, and signal emissions to a few
+// listeners.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,6 +33,29 @@ void BM_TickPass10000Nodes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_TickPass10000Nodes)->Unit(benchmark::kMicrosecond);
+
+class Counter : public kel::Node {
+public:
+    void on_tick(double) override { ++_ticks; }
+    int64_t _ticks = 0;
+};
+
+// A whole step_frame(1/60) (one tick, the frame pass, the end of frame, the draw stage) over a flat
+// tree of 10,000 nodes: every node ticking (arg 1), or none processing either pass (arg 0).
+void BM_Frame10000FlatNodes(benchmark::State& state) {
+    const bool ticking = state.range(0) != 0;
+    kel::SceneTree tree;
+    kel::Node* scene = tree.set_current_scene(std::make_unique<kel::Node>("Scene"));
+    for (int i = 0; i < 10000; ++i) {
+        std::unique_ptr<kel::Node> n = ticking ? std::make_unique<Counter>() : std::make_unique<kel::Node>();
+        n->set_name("N" + std::to_string(i));
+        scene->add_child(std::move(n));
+    }
+    tree.step_frame(kel::SceneTree::TICK_SECONDS);  // the first frame finds out who processes what
+    for (auto _ : state) tree.step_frame(kel::SceneTree::TICK_SECONDS);
+    state.SetLabel(ticking ? "every node ticks" : "no node processes");
+}
+BENCHMARK(BM_Frame10000FlatNodes)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 class Listener : public kel::Node {
 public:

@@ -211,6 +211,28 @@ bool Node::can_run() const {
     return !held;  // the root stops while held
 }
 
+void Node::set_frame_processing(bool on) {
+    if (_frame_on == on) return;
+    _frame_on = on;
+    if (_tree) _tree->_frame_list.changed(on);
+}
+
+void Node::set_tick_processing(bool on) {
+    if (_tick_on == on) return;
+    _tick_on = on;
+    if (_tree) _tree->_tick_list.changed(on);
+}
+
+void Node::on_frame(double /*delta*/) {
+    _frame_unhandled = true;
+    if (_tree) _tree->_frame_list.changed(false);
+}
+
+void Node::on_tick(double /*dt*/) {
+    _tick_unhandled = true;
+    if (_tree) _tree->_tick_list.changed(false);
+}
+
 void Node::set_run_mode(RunMode m) {
     _run_mode = m;
     if (m == RunMode::ONLY_WHEN_HELD && _tree) _tree->_only_when_held_seen = true;

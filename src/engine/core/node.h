@@ -9,7 +9,10 @@
 //  3. Removal runs on_exit() children first (last child first), then the node itself.
 //  4. Frame and tick passes visit nodes in pre-order over a snapshot taken when the pass starts;
 //     nodes added during a pass are first visited in the next one; a node freed or removed during
-//     a pass is not visited again.
+//     a pass is not visited again. A pass visits only the nodes that process it: each pass's
+//     switch is on by default, but a node whose class does not override that hook leaves the pass
+//     the first time the pass reaches the base hook (so an override never calls the base hook).
+//     A switch turned on during a pass takes effect from the next pass; one turned off, at once.
 //  5. free_later() marks the node; it and its subtree are freed at the end of the frame. A marked
 //     node gets no further frame, tick or input callbacks, but stays live for signals and handles
 //     until then. A second call is harmless.
@@ -38,6 +41,21 @@ enum class Notice { FOCUS_LOST, FOCUS_REGAINED, APP_PAUSED, APP_RESUMED, TREE_HE
 enum class RunMode { FROM_PARENT, STOPS_WHEN_HELD, KEEPS_RUNNING, ONLY_WHEN_HELD };
 
 class Node : public Object {
+    // What every pass reads of every node, first so that it shares a cache line with the object's
+    // header.
+    SceneTree* _tree = nullptr;
+    Node* _parent = nullptr;
+    RunMode _run_mode = RunMode::FROM_PARENT;
+    bool _visible = true;
+    bool _frame_on = true;
+    bool _tick_on = true;
+    bool _input_on = true;
+    // Set when the pass reached the base hook: the class does not process that pass.
+    bool _frame_unhandled = false;
+    bool _tick_unhandled = false;
+    bool _freeing = false;
+    bool _ready_done = false;
+
 public:
     explicit Node(std::string name = "");
     ~Node() override;
@@ -113,8 +131,9 @@ public:
     Signal<> visible_changed;
 
     // --- processing ---
-    void set_frame_processing(bool on) { _frame_on = on; }
-    void set_tick_processing(bool on) { _tick_on = on; }
+    // The pass switches (on by default). Switching leaves the children alone.
+    void set_frame_processing(bool on);
+    void set_tick_processing(bool on);
     void set_input_processing(bool on) { _input_on = on; }
     bool is_frame_processing() const { return _frame_on; }
     bool is_tick_processing() const { return _tick_on; }
@@ -135,8 +154,9 @@ public:
     virtual void on_enter() {}
     virtual void on_ready() {}
     virtual void on_exit() {}
-    virtual void on_frame(double /*delta*/) {}
-    virtual void on_tick(double /*dt*/) {}
+    // The base hooks only take the node out of their pass: classes that process a pass override it.
+    virtual void on_frame(double delta);
+    virtual void on_tick(double dt);
     virtual void on_notice(Notice /*n*/) {}
     // General input stage (every node, reverse pre-order) and unhandled stage.
     virtual void on_input(InputEvent& /*event*/) {}
@@ -161,21 +181,14 @@ private:
     void _enter_tree(SceneTree* tree);
     void _ready_subtree();
     void _exit_tree();
+    bool _processes_tick() const { return _tick_on && !_tick_unhandled; }
+    bool _processes_frame() const { return _frame_on && !_frame_unhandled; }
     std::string _unique_child_name(const std::string& wanted, const Node* self) const;
 
     std::string _name;
-    Node* _parent = nullptr;
-    SceneTree* _tree = nullptr;
     std::vector<std::unique_ptr<Node>> _children;
     std::vector<std::string> _groups;
     Dict _meta;
-    RunMode _run_mode = RunMode::FROM_PARENT;
-    bool _visible = true;
-    bool _frame_on = true;
-    bool _tick_on = true;
-    bool _input_on = true;
-    bool _freeing = false;
-    bool _ready_done = false;
 };
 
 }  // namespace kel

@@ -9,7 +9,6 @@ namespace kel {
 namespace {
 // Ids count from 1 and are never reused within a run. One game thread owns every object.
 ObjectId g_next_id = 1;
-uint64_t g_destructions = 0;
 std::unordered_map<ObjectId, Object*>& registry() {
     static std::unordered_map<ObjectId, Object*> r;
     return r;
@@ -21,7 +20,7 @@ Object::Object() : _object_id(g_next_id++) { registry().emplace(_object_id, this
 Object::~Object() {
     disconnect_inbound();
     registry().erase(_object_id);
-    ++g_destructions;
+    ++_destructions;
 }
 
 Object* Object::from_id(ObjectId id) {
@@ -29,8 +28,6 @@ Object* Object::from_id(ObjectId id) {
     auto it = r.find(id);
     return it == r.end() ? nullptr : it->second;
 }
-
-uint64_t Object::destruction_count() { return g_destructions; }
 
 void Object::_track_inbound(const std::shared_ptr<ConnectionState>& c) {
     // Drop expired entries now and then so long-lived receivers don't accumulate them.

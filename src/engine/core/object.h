@@ -24,7 +24,7 @@ public:
     static Object* from_id(ObjectId id);
     static bool is_live(ObjectId id) { return from_id(id) != nullptr; }
     // Counts destructions; passes over snapshots use it to notice that a pointer may have died.
-    static uint64_t destruction_count();
+    static uint64_t destruction_count() { return _destructions; }
 
     // Signal connections whose receiver is this object; they end when it is destroyed.
     void _track_inbound(const std::shared_ptr<ConnectionState>& c);
@@ -32,6 +32,7 @@ public:
     void disconnect_inbound();
 
 private:
+    static inline uint64_t _destructions = 0;
     ObjectId _object_id;
     std::vector<std::weak_ptr<ConnectionState>> _inbound;
 };

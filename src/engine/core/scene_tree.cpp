@@ -96,19 +96,67 @@ const std::vector<Node*>& SceneTree::_visit_order() {
     return _order;
 }
 
-template <class Visit>
-void SceneTree::_pass(Visit&& visit) {
-    const std::vector<Node*>& order = _visit_order();
-    _pass_snapshot.assign(order.begin(), order.end());
-    const size_t n = _pass_snapshot.size();
-    _pass_ids.clear();
-    for (Node* node : _pass_snapshot) _pass_ids.push_back(node->object_id());
+template <class Processes>
+void SceneTree::_collect(Node* n, Processes processes, PassList& list) {
+    if (processes(n) && !n->_freeing) {
+        list.nodes.push_back(n);
+        list.ids.push_back(n->object_id());
+    }
+    for (const auto& c : n->_children) _collect(c.get(), processes, list);
+}
+
+template <class Processes>
+void SceneTree::_bring_up_to_date(PassList& list, Processes processes) {
+    if (list.state == PassList::State::REBUILD) {
+        list.nodes.clear();
+        list.ids.clear();
+        _collect(_root.get(), processes, list);
+    } else if (list.state == PassList::State::FILTER) {
+        // Nothing joined or was destroyed since the last pass (either would have asked for a rebuild),
+        // so every listed node is live.
+        size_t kept = 0;
+        for (size_t i = 0; i < list.nodes.size(); ++i) {
+            Node* n = list.nodes[i];
+            if (!processes(n)) continue;
+            list.nodes[kept] = n;
+            list.ids[kept] = list.ids[i];
+            ++kept;
+        }
+        list.nodes.resize(kept);
+        list.ids.resize(kept);
+    }
+    list.state = PassList::State::CLEAN;
+}
+
+namespace {
+constexpr size_t PREFETCH_AHEAD = 8;
+}
+
+template <class Processes, class Visit>
+void SceneTree::_pass(PassList& list, Processes processes, Visit visit) {
+    // A pass started from inside another (a hook stepping the tree) walks a list of its own: the
+    // running pass's list must not change under it.
+    PassList nested;
+    PassList& use = _passes_running > 0 ? nested : list;
+    _bring_up_to_date(use, processes);
+    ++_passes_running;
+    struct Leave {
+        int& running;
+        ~Leave() { --running; }
+    } leave{_passes_running};
     const uint64_t d0 = Object::destruction_count();
+    const size_t n = use.nodes.size();
     for (size_t i = 0; i < n; ++i) {
-        Node* node = _pass_snapshot[i];
-        // Only look the id up when something was destroyed since the snapshot.
-        if (Object::destruction_count() != d0 && Object::from_id(_pass_ids[i]) != node) continue;
-        if (node->_tree == this && node->can_run()) visit(node);
+        Node* node = use.nodes[i];
+        // Nodes lie all over the heap; ask for one a few places ahead so that its header is in
+        // cache when the pass reaches it.
+        if (i + PREFETCH_AHEAD < n) __builtin_prefetch(use.nodes[i + PREFETCH_AHEAD]);
+        // Only look the id up when something was destroyed since the pass started.
+        if (Object::destruction_count() != d0 && Object::from_id(use.ids[i]) != node) continue;
+        if (node->_tree != this || !processes(node)) continue;
+        // An unheld tree with no node that runs only while held runs everyone not being freed.
+        const bool runs = !_held && !_only_when_held_seen ? !node->_freeing : node->can_run();
+        if (runs) visit(node);
     }
 }
 
@@ -118,15 +166,15 @@ void SceneTree::_tick_pass(double dt) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{_in_tick};
-    _pass([dt](Node* node) {
-        if (node->_tick_on) node->on_tick(dt);
-    });
+    _pass(
+        _tick_list, [](const Node* node) { return node->_processes_tick(); },
+        [dt](Node* node) { node->on_tick(dt); });
 }
 
 void SceneTree::_frame_pass(double delta) {
-    _pass([delta](Node* node) {
-        if (node->_frame_on) node->on_frame(delta);
-    });
+    _pass(
+        _frame_list, [](const Node* node) { return node->_processes_frame(); },
+        [delta](Node* node) { node->on_frame(delta); });
 }
 
 void SceneTree::run_stage(FrameStage stage, double delta) {

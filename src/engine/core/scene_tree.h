@@ -8,6 +8,7 @@
 //                      BEFORE_TICK, the tick pass (on_tick in pre-order), AFTER_TICK (physics'
 //                      deferred shape changes and area evaluation)
 //   4. frame pass      on_frame in pre-order, then AFTER_FRAME_PASS (tweens, headless mixing)
+//   Each pass visits only the nodes that process it (see Node), so idle nodes cost a pass nothing.
 //   5. end of frame    repeat until nothing is left: deferred calls (first in, first out), frees,
 //                      a pending scene switch
 //   6. DRAW            layout and drawing
@@ -120,13 +121,38 @@ public:
     void run_stage(FrameStage stage, double delta);
 
     // Structure changes bump this; passes cache their visiting order by it.
-    void _structure_changed() { ++_structure_version; }
+    void _structure_changed() {
+        ++_structure_version;
+        _tick_list.changed(true);
+        _frame_list.changed(true);
+    }
     void _queue_free(Node* n);
 
 private:
-    // Visits every node that can run, in pre-order over a snapshot taken now.
-    template <class Visit>
-    void _pass(Visit&& visit);
+    // The nodes one pass visits, in tree order. Kept between passes and brought up to date when a
+    // pass starts: a node that joined (entered, moved, switched on) makes it walk the tree again;
+    // nodes that only left (switched off, found not to handle the pass) are filtered out.
+    struct PassList {
+        enum class State : uint8_t { CLEAN, FILTER, REBUILD };
+        std::vector<Node*> nodes;
+        std::vector<ObjectId> ids;
+        State state = State::REBUILD;
+        void changed(bool joined) {
+            if (joined)
+                state = State::REBUILD;
+            else if (state == State::CLEAN)
+                state = State::FILTER;
+        }
+    };
+    // Visits every node of the pass that can run, in pre-order over the list as the pass starts.
+    // processes(node) answers whether the node takes part in the pass.
+    template <class Processes, class Visit>
+    void _pass(PassList& list, Processes processes, Visit visit);
+    template <class Processes>
+    void _bring_up_to_date(PassList& list, Processes processes);
+    // Appends the nodes of n's subtree that process the pass, in pre-order.
+    template <class Processes>
+    static void _collect(Node* n, Processes processes, PassList& list);
     void _tick_pass(double dt);
     void _frame_pass(double delta);
     const std::vector<Node*>& _visit_order();
@@ -151,8 +177,9 @@ private:
     uint64_t _structure_version = 1;
     uint64_t _order_version = 0;
     std::vector<Node*> _order;
-    std::vector<Node*> _pass_snapshot;
-    std::vector<ObjectId> _pass_ids;
+    PassList _tick_list;
+    PassList _frame_list;
+    int _passes_running = 0;
     struct Deferred {
         ObjectId owner;
         std::function<void()> fn;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/contract.h"
@@ -316,6 +318,98 @@ TEST(SceneTreePasses, FrameAndTickCallbacksSwitchOffAndOnPerNode) {
     log.clear();
     tree.step_frame(SceneTree::TICK_SECONDS);
     EXPECT_EQ(log, (std::vector<std::string>{"tick P", "tick C", "frame P", "frame C"}));
+}
+
+// The passes keep their lists between frames; every change to the tree or to a switch must show in
+// the next pass, in tree order.
+TEST(SceneTreePasses, KeptListsFollowMovesReparentingSwitchesAndFrees) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+    Node* a = scene->add_child(make("A", &log));
+    Node* b = scene->add_child(make("B", &log));
+    Node* b1 = b->add_child(make("B1", &log));
+    scene->add_child(std::make_unique<Node>("Idle"));  // handles neither pass
+    Node* c = scene->add_child(make("C", &log));
+    auto ticks = [&] {
+        log.clear();
+        tree.step_tick();
+        return log;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(ticks(), (L{"tick A", "tick B", "tick B1", "tick C"}));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        L expected;
+    };
+    const Step steps[] = {
+        {"move C first", [&] { scene->move_child(c, 0); }, {"tick C", "tick A", "tick B", "tick B1"}},
+        {"reparent A under B1", [&] { b1->add_child(scene->remove_child(a)); },
+         {"tick C", "tick B", "tick B1", "tick A"}},
+        {"switch B off", [&] { b->set_tick_processing(false); }, {"tick C", "tick B1", "tick A"}},
+        {"switch B on again", [&] { b->set_tick_processing(true); }, {"tick C", "tick B", "tick B1", "tick A"}},
+        {"free B1 with A under it",
+         [&] {
+             b1->free_later();
+             tree.run_end_of_frame();
+         },
+         {"tick C", "tick B"}},
+        {"add D under B", [&] { b->add_child(make("D", &log)); }, {"tick C", "tick B", "tick D"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(ticks(), step.expected) << step.what;
+    }
+}
+
+// Changes a later sibling while the tick pass runs.
+class Meddler : public Node {
+public:
+    std::function<void()> change;
+    void on_tick(double) override {
+        if (change) std::exchange(change, nullptr)();
+    }
+};
+
+TEST(SceneTreePasses, ChangesDuringAPassApplyAtOnceOrFromTheNextPass) {
+    using L = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void(Node* scene, Node* later, std::unique_ptr<Node>& kept)> change;
+        L first_pass, second_pass;
+    };
+    const Case cases[] = {
+        {"switched off: skipped at once", [](Node*, Node* later, auto&) { later->set_tick_processing(false); },
+         {"tick X"}, {"tick X"}},
+        {"switched on: from the next pass",
+         [](Node* scene, Node*, auto&) { scene->child("Off")->set_tick_processing(true); }, {"tick L", "tick X"},
+         {"tick L", "tick Off", "tick X"}},
+        {"removed and kept: not visited", [](Node* scene, Node* later, auto& kept) { kept = scene->remove_child(later); },
+         {"tick X"}, {"tick X"}},
+        {"removed and destroyed: not visited", [](Node* scene, Node* later, auto&) { scene->remove_child(later).reset(); },
+         {"tick X"}, {"tick X"}},
+        {"marked for freeing: not visited", [](Node*, Node* later, auto&) { later->free_later(); }, {"tick X"},
+         {"tick X"}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> log;
+        std::unique_ptr<Node> kept;
+        SceneTree tree;
+        Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
+        auto* meddler = scene->add<Meddler>();
+        Node* later = scene->add_child(make("L", &log));
+        scene->add_child(make("Off", &log))->set_tick_processing(false);
+        scene->add_child(make("X", &log));
+        meddler->change = [&] { k.change(scene, later, kept); };
+        log.clear();
+        tree.step_frame(SceneTree::TICK_SECONDS);
+        std::erase_if(log, [](const std::string& e) { return e.rfind("tick ", 0) != 0; });
+        EXPECT_EQ(log, k.first_pass) << k.what;
+        log.clear();
+        tree.step_tick();
+        EXPECT_EQ(log, k.second_pass) << k.what;
+    }
 }
 
 TEST(NodeNames, ClashGetsSuffixAndFreedSiblingGivesUpItsName) {
