@@ -4,7 +4,9 @@
 #include <limits>
 #include <utility>
 
+#include "actors/player/player_controller.h"
 #include "content/stage_definition.h"
+#include "core/combat_event.h"
 #include "core/stage_bus.h"
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream.h"
@@ -13,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/io/json_value.h"
 #include "engine/os/os.h"
 
 namespace kel {
@@ -55,7 +58,16 @@ void CombatSFXManager::on_ready() {
                 OS::get().is_development_build());
 
     if (StageBus* bus = _bus()) {
+        bus->combat_event.connect(this, &CombatSFXManager::_on_combat_event);
         bus->stage_ready.connect(this, &CombatSFXManager::_on_stage_ready);
+        bus->player_jump_accepted.connect(this, &CombatSFXManager::_on_player_jump_accepted);
+        bus->player_landed.connect(this, &CombatSFXManager::_on_player_landed);
+        bus->checkpoint_activated.connect(this, &CombatSFXManager::_on_checkpoint_activated);
+        bus->encounter_cleared.connect(this, &CombatSFXManager::_on_encounter_cleared);
+        bus->stage_completed.connect(this, &CombatSFXManager::_on_stage_completed);
+        bus->guidance_revealed.connect(this, &CombatSFXManager::_on_guidance_revealed);
+        bus->spore_vent_tell_started.connect(this, &CombatSFXManager::_on_spore_vent_tell_started);
+        bus->music_is_muted_changed.connect(this, &CombatSFXManager::_on_music_is_muted_changed);
     }
 
     _resize_pool(BASE_COMBAT_SFX_VOICES);
@@ -215,9 +227,93 @@ void CombatSFXManager::_on_stage_ready(std::shared_ptr<const StageDefinition> de
     if (!definition) return;
     if (definition->stage_id == "swamp_walk_01") {
         _resize_pool(STAGE01_SHARED_SFX_VOICES);
+        _start_ambience();
     } else if (definition->stage_id == "swamp_walk_02") {
         _resize_pool(STAGE02_SHARED_SFX_VOICES);
     }
+}
+
+// --- routing ---
+
+void CombatSFXManager::_on_combat_event(const CombatEvent& event) {
+    switch (event.event_type) {
+        case CombatEvent::ATTACK_STARTED:
+        case CombatEvent::HIT_ACCEPTED:
+            if (!event.cue_id.empty()) play_cue(event.cue_id);
+            break;
+        case CombatEvent::DAMAGE_APPLIED: {
+            Node* target = event.target.get();
+            if (target && target->in_group(REGULAR_ENEMY_GROUP)) {
+                if (event.health_after > 0) play_cue("sfx_enemy_hurt");
+            } else if (dynamic_cast<PlayerController*>(target)) {
+                play_cue("sfx_player_hurt");
+            }
+            break;
+        }
+        case CombatEvent::KNOCKBACK_APPLIED:
+            break;
+        case CombatEvent::ENEMY_DEFEATED:
+            play_cue("sfx_enemy_defeat");
+            break;
+    }
+}
+
+void CombatSFXManager::_on_player_jump_accepted() { play_cue("sfx_player_jump_takeoff"); }
+void CombatSFXManager::_on_player_landed() { play_cue("sfx_player_land_swamp"); }
+
+bool CombatSFXManager::_spend(std::set<std::string>& keys, const std::string& key) {
+    return keys.insert(key).second;
+}
+
+// Each once-per-run cue spends its key before it plays: a refused play is not tried again.
+void CombatSFXManager::_on_checkpoint_activated(const std::string& checkpoint_id, Vector2i root) {
+    if (_spend(_checkpoint_events, strf("%s@%d,%d", checkpoint_id.c_str(), root.x, root.y)))
+        play_cue("sfx_checkpoint", true);
+}
+
+void CombatSFXManager::_on_encounter_cleared(const std::string& encounter_id, int /*score*/) {
+    if (_spend(_encounter_events, encounter_id)) play_cue("sfx_encounter_clear", true);
+}
+
+void CombatSFXManager::_on_stage_completed(const std::string& stage_id, int /*score*/, double /*elapsed*/) {
+    if (_spend(_stage_complete_events, stage_id))
+        play_cue("sfx_stage_complete", true, CODA_STAGE_COMPLETE_ACCENT_GAIN_DB);
+}
+
+void CombatSFXManager::_on_guidance_revealed(const std::string& beat_id) {
+    if (_spend(_guidance_events, beat_id)) play_cue("ui_guidance_nudge");
+}
+
+void CombatSFXManager::_on_spore_vent_tell_started(const std::string& hazard_id, int activation_id) {
+    if (_spend(_spore_vent_tell_events, strf("%s#%d", hazard_id.c_str(), activation_id)))
+        play_cue("sfx_boss_mire_mark", true);
+}
+
+void CombatSFXManager::_on_music_is_muted_changed(bool muted) {
+    if (!tree()) return;
+    AudioServer& audio = tree()->ext<AudioServer>();
+    if (audio.has_bus(AMBIENCE_BUS)) audio.set_bus_mute(AMBIENCE_BUS, muted);
+}
+
+// The swamp loop starts with stage 01 and then runs unbroken through restarts and later stages.
+void CombatSFXManager::_start_ambience() {
+    if (_suspended || !_ambience || _ambience->is_sounding()) return;
+    const Dict* entry = _table.entry(AMBIENCE_CUE_ID);
+    if (!contract_check(entry != nullptr, "Stage 01 ambience cue ambience_swamp_soft_loop is missing")) return;
+    const auto file = json_text(entry->get("file", Value()));
+    const auto gain = json_number(entry->get("gain_db", Value()));
+    if (!contract_check(file && gain, "Stage 01 ambience cue lacks its file or gain")) return;
+    std::shared_ptr<AudioStream> loaded = tree()->ext<AudioServer>().load(*file);
+    if (!contract_check(loaded != nullptr, "Stage 01 ambience failed to load")) return;
+    std::shared_ptr<AudioStream> copy = loaded->duplicate();
+    if (!contract_check(copy != nullptr, "Stage 01 ambience failed to duplicate")) return;
+    if (copy->is_wav()) copy->set_loop_frames(0, AMBIENCE_LOOP_END_FRAMES);
+    _ambience->stop();
+    _ambience->set_stream(std::move(copy));
+    _ambience->set_volume_db(*gain);
+    // A suspension that found it silent left the pause flag on; the new loop must not start held.
+    _ambience->set_stream_paused(false);
+    _ambience->play(0.0);
 }
 
 }  // namespace kel

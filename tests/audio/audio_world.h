@@ -111,7 +111,7 @@ struct AudioWorld : ::testing::Test {
     }
 
     // A base-manifest cue whose sound is `frames` long.
-    void add_cue(Json entry, int64_t frames = 480000) {
+    void add_cue(Json entry, int64_t frames = 48000) {
         data.write(entry["file"].get<std::string>(), wav_bytes(frames));
         base["runtime_events"].push_back(std::move(entry));
     }

@@ -1,6 +1,7 @@
 // kelvaro-soundgen: renders the game's synthesized sounds into the packaged data folder.
 //
 //   kelvaro-soundgen [--out DATA_ROOT] [--check] [--list]
+//   kelvaro-soundgen --mixdown DIR     records the scripted mixdowns into DIR (docs/audio)
 //
 // Every file is 16-bit PCM WAV with its loop, if any, in a "smpl" chunk; each folder gets a
 // "sounds.manifest.json" listing its files with rate, channels, frames and loop frames. The
@@ -18,6 +19,7 @@
 
 #include "cue_recipes.h"
 #include "engine/io/sha256.h"
+#include "mixdown.h"
 #include "sound_catalog.h"
 #include "wav_encoder.h"
 
@@ -94,8 +96,11 @@ int main(int argc, char** argv) {
             check = true;
         } else if (std::strcmp(argv[i], "--list") == 0) {
             list = true;
+        } else if (std::strcmp(argv[i], "--mixdown") == 0 && i + 1 < argc) {
+            // Records what the game's audio services mix for a scripted scene (docs/audio).
+            return kel::write_mixdowns(argv[i + 1]) ? 0 : 1;
         } else {
-            std::fprintf(stderr, "usage: kelvaro-soundgen [--out DATA_ROOT] [--check] [--list]\n");
+            std::fprintf(stderr, "usage: kelvaro-soundgen [--out DATA_ROOT] [--check] [--list] | --mixdown DIR\n");
             return 2;
         }
     }

@@ -1,0 +1,166 @@
+#include "mixdown.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "actors/player/player_controller.h"
+#include "audio/combat_sfx_manager.h"
+#include "content/stage_definition.h"
+#include "core/combat_event.h"
+#include "core/stage_bus.h"
+#include "engine/audio/audio_server.h"
+#include "engine/core/scene_tree.h"
+#include "engine/os/headless_clock.h"
+#include "engine/os/os.h"
+#include "pcm_buffer.h"
+#include "wav_encoder.h"
+
+namespace kel {
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+struct Beat {
+    double at;  // seconds into the mixdown
+    std::function<void()> act;
+};
+
+std::shared_ptr<StageDefinition> stage(const char* id) {
+    auto d = std::make_shared<StageDefinition>();
+    d->stage_id = id;
+    return d;
+}
+
+// The services of the game's audio on a headless tree, with a hero and an enemy to aim records at.
+struct MixWorld {
+    std::shared_ptr<HeadlessClock> clock = std::make_shared<HeadlessClock>();
+    std::unique_ptr<PlayerController> _hero = std::make_unique<PlayerController>();
+    SceneTree tree;
+    StageBus* bus = nullptr;
+    CombatSFXManager* sfx = nullptr;
+    Node* hero = nullptr;
+    Node* enemy = nullptr;
+    Node* boss = nullptr;
+
+    MixWorld() {
+        OS::get().set_clock(clock);
+        bus = tree.add_service(std::make_unique<StageBus>());
+        sfx = tree.add_service(std::make_unique<CombatSFXManager>());
+        hero = _hero.get();  // outside the tree: the records need only its type
+        enemy = tree.root()->add_child(std::make_unique<Node>("Hound"));
+        enemy->join_group(CombatSFXManager::REGULAR_ENEMY_GROUP);
+        boss = tree.root()->add_child(std::make_unique<Node>("Boss"));
+    }
+
+    void record(CombatEvent::Type type, Node* target, int health_after = 0, const std::string& cue = "") {
+        CombatEvent e(type, {}, target);
+        e.health_after = health_after;
+        e.cue_id = cue;
+        bus->combat_event.emit(e);
+    }
+    void swing() { record(CombatEvent::ATTACK_STARTED, nullptr, 5, "sfx_player_jab_swing"); }
+    void hit(Node* target, int health_after, const std::string& cue, bool defeat = false) {
+        record(CombatEvent::HIT_ACCEPTED, target, 0, cue);
+        record(CombatEvent::DAMAGE_APPLIED, target, health_after);
+        record(CombatEvent::KNOCKBACK_APPLIED, target);
+        if (defeat) record(CombatEvent::ENEMY_DEFEATED, target);
+    }
+
+    // Runs the beats at 60 frames a second for `seconds` and answers the mono mix.
+    std::vector<double> run(std::vector<Beat> beats, double seconds) {
+        std::sort(beats.begin(), beats.end(), [](const Beat& a, const Beat& b) { return a.at < b.at; });
+        AudioServer& audio = tree.ext<AudioServer>();
+        std::vector<double> mono;
+        size_t next = 0;
+        const int frames = int(std::llround(seconds / FRAME));
+        for (int f = 0; f < frames; ++f) {
+            const double now = f * FRAME;
+            while (next < beats.size() && beats[next].at <= now + 1e-9) beats[next++].act();
+            clock->advance_seconds(FRAME);
+            tree.step_frame(FRAME);
+            const std::vector<float>& out = audio.last_output();
+            for (size_t i = 0; i + 1 < out.size(); i += 2) mono.push_back(0.5 * (double(out[i]) + double(out[i + 1])));
+        }
+        return mono;
+    }
+};
+
+bool write_mono(const std::string& path, const std::vector<double>& mono) {
+    PcmBuffer pcm(48000, 1, int64_t(mono.size()));
+    double peak = 0.0, step = 0.0;
+    int clipped = 0;
+    for (size_t i = 0; i < mono.size(); ++i) {
+        pcm.at(int64_t(i), 0) = mono[i];
+        peak = std::max(peak, std::fabs(mono[i]));
+        if (std::fabs(mono[i]) >= 1.0) ++clipped;
+        if (i) step = std::max(step, std::fabs(mono[i] - mono[i - 1]));
+    }
+    const std::vector<uint8_t> bytes = encode_wav(pcm, nullptr);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    std::printf("%s: %.2f s, peak %.1f dBFS, %d clipped, largest step %.3f\n", path.c_str(), double(mono.size()) / 48000.0,
+                peak > 0 ? 20.0 * std::log10(peak) : -120.0, clipped, step);
+    return !out.fail();
+}
+
+// A stage-01 brush and the stage-02 boss fight in eleven seconds: the ambience under it all, the
+// hero's jump and landing, a hound hurt and then finished, hits taken, a checkpoint, guidance and
+// the clear; then the boss's tells, a guarded blow, the open core, the phase shift and its fall.
+std::vector<double> scripted_fight() {
+    MixWorld w;
+    Node* hero = w.hero;
+    Node* hound = w.enemy;
+    Node* boss = w.boss;
+    StageBus* bus = w.bus;
+    CombatSFXManager* sfx = w.sfx;
+    return w.run(
+        {
+            {0.0, [&] { bus->stage_ready.emit(stage("swamp_walk_01")); }},
+            {0.4, [&] { bus->player_jump_accepted.emit(); }},
+            {0.9, [&] { bus->player_landed.emit(); }},
+            {1.3, [&] { w.swing(); }},
+            {1.4, [&] { w.hit(hound, 1, "sfx_attack_hit"); }},
+            {1.9, [&] { w.swing(); }},
+            {2.0, [&] { w.hit(hound, 0, "sfx_attack_hit", true); }},
+            {2.6, [&] { w.hit(hero, 4, "sfx_attack_hit"); }},
+            {3.1, [&] { w.hit(hero, 3, ""); }},
+            {3.6, [&] { bus->checkpoint_activated.emit("homeward", Vector2i{2600, 704}); }},
+            {4.1, [&] { bus->guidance_revealed.emit("hound_relay"); }},
+            {4.6, [&] { bus->encounter_cleared.emit("swamp_walk_01__mire_leech_lock_01", 150); }},
+            {4.7, [&] { sfx->play_cue("sfx_wave_complete"); }},
+            {5.3, [&] { bus->stage_ready.emit(stage("swamp_walk_02")); }},
+            {5.4, [&] { sfx->play_cue("sfx_boss_root_tell"); }},
+            {5.9, [&] { sfx->play_cue("sfx_boss_root_wave"); }},
+            {6.5, [&] { w.swing(); }},
+            {6.6, [&] { sfx->play_cue("sfx_boss_guard_block"); }},
+            {7.1, [&] { sfx->play_cue("sfx_boss_core_open"); }},
+            {7.5, [&] { w.swing(); }},
+            {7.6, [&] { w.hit(boss, 4, "sfx_attack_hit"); }},
+            {8.0, [&] { sfx->play_cue("sfx_boss_phase_shift"); }},
+            {8.7, [&] { sfx->play_cue("sfx_boss_mire_mark"); }},
+            {9.2, [&] { sfx->play_cue("sfx_boss_mire_impact"); }},
+            {9.5, [&] { w.hit(hero, 2, ""); }},
+            {9.9, [&] { sfx->play_cue("sfx_boss_defeat"); }},
+            {10.4, [&] { bus->stage_completed.emit("swamp_walk_02", 2400, 180.0); }},
+        },
+        11.5);
+}
+
+}  // namespace
+
+bool write_mixdowns(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    bool ok = write_mono(dir + "/scripted_fight.wav", scripted_fight());
+    return ok;
+}
+
+}  // namespace kel
