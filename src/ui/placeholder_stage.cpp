@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
+#include "ui/stage_hud.h"
 
 namespace kel {
 
@@ -51,6 +52,13 @@ void PlaceholderStage::on_ready() {
     contract_check(!_stage_id.empty(), "PlaceholderStage: the scene names no stage_id");
     _lifecycle = add<StageLifecycle>();
     _build_screen();
+    _hud = node_at_as<StageHUD>("HUD");
+    // The lane directors narrow the motor row's switches at their start.
+    if (StageHUD* hud = _hud.get(); hud && hud->hud_profile && hud->hud_profile->is_motor_row()) {
+        if (_stage_id == CampaignFlow::BONUS_STAGE_ID) hud->configure_motor_mode(false, true, false);
+        else hud->configure_motor_mode(true, false, true);
+        hud->set_intro_visible(false);
+    }
 
     CampaignFlow* flow = _flow();
     _lives = flow ? flow->current_lives_or_default(DEFAULT_STARTING_LIVES) : DEFAULT_STARTING_LIVES;
@@ -95,8 +103,10 @@ void PlaceholderStage::_build_screen() {
 
     auto* status = layer->add<Label>("Status");
     status->set_anchors(0, 0, 1, 0);
-    status->set_offsets(12, 8, -12, 26);
-    status->set_font_size(13);
+    status->set_offsets(0, 262, 0, 278);
+    status->set_font_size(12);
+    status->set_h_align(HAlign::CENTER);
+    status->set_font_color(Color(0.8f, 0.86f, 0.7f));
     _status = status;
 
     auto* cont = layer->add<Button>("ContinueButton", "CONTINUE");
@@ -109,9 +119,24 @@ void PlaceholderStage::_build_screen() {
 
 void PlaceholderStage::_refresh_status() {
     const CampaignFlow* flow = _flow();
-    if (Label* status = _status.get())
-        status->set_text(
-            strf("SCORE %d   LIVES %d   COINS %d", _score, _lives, flow ? flow->get_coin_count() : 0));
+    const int coins = flow ? flow->get_coin_count() : 0;
+    if (Label* status = _status.get()) status->set_text(strf("SCORE %d", _score));
+    // What the real directors push into the HUD at every refresh.
+    if (StageHUD* hud = _hud.get()) {
+        if (!is_lane_stage()) {
+            hud->update_vitals(5, 5, _lives);
+            hud->update_economy(coins);
+            hud->set_objective(_state == RunState::PLAYING ? "CLEAR THE STAGE" : "");
+        } else {
+            const bool bonus = _stage_id == CampaignFlow::BONUS_STAGE_ID;
+            hud->update_vitals(bonus ? 0 : 5, 5, _lives);
+            if (bonus) hud->update_economy(coins, _state == RunState::PLAYING ? 0 : _run_points);
+            else hud->update_economy(coins);
+            hud->set_lane_indicator(1);
+            hud->set_progress(_state == RunState::PLAYING || _state == RunState::ENTERING ? 0.0 : 1.0);
+            hud->set_event_legend(bonus ? "TOKENS AHEAD" : "HAZARDS AHEAD");
+        }
+    }
     if (Label* hint = _hint.get()) {
         switch (_state) {
             case RunState::ENTERING:

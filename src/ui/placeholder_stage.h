@@ -14,6 +14,8 @@
 // CONTINUE through the lifecycle); the side-scrolling ones theirs (banner first, "SCORE %03d",
 // CONTINUE over the bus).
 //
+// A "HUD" child (StageHUD) gets the stage's vitals, coins and status as a director would push them.
+//
 // Props: "stage_id" (one of the five stages), "stage_title" (shown on screen), "run_points".
 #include <string>
 #include <string_view>
@@ -28,6 +30,7 @@ class CampaignFlow;
 class InputEvent;
 class Label;
 class StageBus;
+class StageHUD;
 class StageLifecycle;
 
 class PlaceholderStage : public Node {
@@ -81,6 +84,7 @@ private:
     Handle<Label> _status;
     Handle<Label> _hint;
     Handle<Button> _continue;
+    Handle<StageHUD> _hud;  // the scene's "HUD" child, when it has one
 };
 
 }  // namespace kel

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the interface's scene node types (the landing screen and the stand-in stages) so
-// scene files can name them. Idempotent.
+// Registers the interface's scene node types (landing screen, stand-in stages, HUD) and the HUD
+// profile record, so scene and data files can name them. Idempotent.
 namespace kel {
 
 void register_ui_types();

@@ -9,6 +9,7 @@
 #include "asset_writer.h"
 #include "hero_art.h"
 #include "sample_art.h"
+#include "ui_art.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Family {
 constexpr Family FAMILIES[] = {
     {"samples", kel::assetgen::generate_sample_art},
     {"hero", kel::assetgen::generate_hero_art},
+    {"ui", kel::assetgen::generate_ui_art},
 };
 
 constexpr const char* DIGEST_LIST = "assets/generated-art.sha256";

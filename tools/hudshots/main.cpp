@@ -1,0 +1,123 @@
+// kelvaro-hudshots: draws the HUD of every stage's profile over its stage scene, headless, at the
+// logical 640x360 screen with no insets and as a phone with a notch and a home bar, and writes the
+// frames as PNG for review.
+//   kelvaro-hudshots [--out DIR]     DIR defaults to docs/hud
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_boot.h"
+#include "engine/app/application.h"
+#include "engine/core/scene_tree.h"
+#include "engine/os/os.h"
+#include "engine/render/renderer.h"
+#include "ui/stage_hud.h"
+
+namespace {
+
+using kel::StageHUD;
+
+struct Shot {
+    const char* stage_id;
+    const char* file;  // without the size suffix
+    std::function<void(StageHUD&)> fill;
+};
+
+// A phone in landscape: 1280x720 window, a notch of 80 px on the left and right, a 30 px home bar.
+void as_phone() {
+    kel::OS& os = kel::OS::get();
+    os.set_mobile(true);
+    os.set_window_size({1280, 720});
+    os.set_window_position({0, 0});
+    os.set_safe_area(kel::Rect2(80, 0, 1120, 690));
+}
+
+bool draw(const Shot& shot, bool phone, const std::string& out_dir) {
+    std::vector<std::string> args{"kelvaro-hudshots", "--headless"};
+    std::vector<char*> argv;
+    for (auto& s : args) argv.push_back(s.data());
+    kel::Application app(int(argv.size()), argv.data());
+    kel::SceneTree& tree = app.tree();
+    if (phone) as_phone();
+    tree.ext<kel::Renderer>().use_software_surface();
+    kel::boot_game(tree);
+    const std::string id = shot.stage_id;
+    if (kel::open_first_scene(tree, "stages/" + id + "/" + id + ".scene.json") != kel::Error::OK) return false;
+    tree.step_frame(0.0);
+    tree.step_frame(kel::SceneTree::TICK_SECONDS);
+    auto* hud = tree.current_scene() ? tree.current_scene()->node_at_as<StageHUD>("HUD") : nullptr;
+    if (!hud) return false;
+    shot.fill(*hud);
+    tree.step_frame(kel::SceneTree::TICK_SECONDS);
+    const std::string file = out_dir + "/" + shot.file + (phone ? "_phone.png" : "_640x360.png");
+    const bool ok = tree.ext<kel::Renderer>().save_png(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+    kel::OS::reset();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out = "docs/hud";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: kelvaro-hudshots [--out DIR]\n");
+            return 2;
+        }
+    }
+    std::filesystem::create_directories(out);
+    const std::vector<Shot> shots = {
+        {"swamp_walk_01", "swamp_walk_01",
+         [](StageHUD& h) {
+             h.update_vitals(3, 5, 2);
+             h.update_economy(137);
+             h.set_objective("REACH THE MIRE GATE");
+             h.set_debug_visible(true);
+         }},
+        {"swamp_walk_02", "swamp_walk_02_boss",
+         [](StageHUD& h) {
+             h.update_vitals(4, 5, 3);
+             h.update_economy(1264);
+             h.update_boss_health(5, 8);
+         }},
+        {"swamp_walk_02", "swamp_walk_02_alert",
+         [](StageHUD& h) {
+             h.update_vitals(5, 5, 1);
+             h.update_economy(980);
+             h.set_objective("CROSS THE CAUSEWAY");
+             h.present_spore_vent_warning(5.0);
+         }},
+        {"blackwater_bonus_run_01", "blackwater_bonus_run_01",
+         [](StageHUD& h) {
+             h.update_economy(412, 36, "BEST 14 \xE2\x80\xA2 120");
+             h.set_lane_indicator(0);
+             h.set_progress(0.42);
+             h.set_event_legend("TOKEN STREAK x3", kel::Color(0.98f, 0.86f, 0.48f));
+         }},
+        {"rootway_gauntlet_04", "rootway_gauntlet_04",
+         [](StageHUD& h) {
+             h.update_vitals(2, 5, 2);
+             h.update_economy(655);
+             h.set_lane_indicator(2);
+             h.set_progress(0.87);
+             h.set_event_legend("ROOT SNARE CLEARED");
+             h.update_boss_health(4, 6, "WARDEN");
+         }},
+        {"mire_crossing_05", "mire_crossing_05",
+         [](StageHUD& h) {
+             h.update_vitals(5, 5, 3);
+             h.update_economy(2031);
+             h.set_objective("SHOVE THE SPIDERS INTO THE MUD");
+         }},
+    };
+    bool ok = true;
+    for (const Shot& s : shots)
+        for (bool phone : {false, true}) ok = draw(s, phone, out) && ok;
+    return ok ? 0 : 1;
+}
