@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "actors/player/player_controller.h"
-#include "actors/stage_loader.h"
+#include "actors/stage_loader_base.h"
 #include "core/stage_bus.h"
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
@@ -210,7 +210,7 @@ void StageHUD::_connect() {
 }
 
 void StageHUD::_on_stage_ready() {
-    if (auto* loader = dynamic_cast<StageLoader*>(parent())) player = loader->get_player();
+    if (auto* loader = dynamic_cast<StageLoaderBase*>(parent())) player = loader->get_player();
     _refresh_debug();
 }
 

@@ -6,7 +6,7 @@
 
 #include "ui_world.h"
 
-#include "actors/stage_loader.h"
+#include "actors/stage_loader_base.h"
 #include "engine/core/contract.h"
 #include "engine/ui/control.h"
 #include "ui/hud_profile.h"
@@ -15,7 +15,7 @@
 namespace kel::test {
 
 struct HudWorld : UiWorld {
-    StageLoader* stage = nullptr;
+    StageLoaderBase* stage = nullptr;
     StageHUD* hud = nullptr;
 
     static std::shared_ptr<HudProfile> profile(const std::string& status = HudProfile::STATUS_OBJECTIVE,
@@ -42,7 +42,7 @@ struct HudWorld : UiWorld {
     // Enters a builder holding the given HUD as the current scene.
     StageHUD* enter(std::unique_ptr<StageHUD> h) {
         if (!tree) boot();
-        auto root = std::make_unique<StageLoader>("Stage");
+        auto root = std::make_unique<StageLoaderBase>("Stage");
         stage = root.get();
         hud = stage->add_owned(std::move(h));
         tree->set_current_scene(std::move(root));
