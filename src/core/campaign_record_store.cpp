@@ -11,7 +11,9 @@
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
 #include "engine/io/atomic_save.h"
+#include "engine/io/bounded_read.h"
 #include "engine/io/json_value.h"
+#include "engine/io/set_aside.h"
 #include "engine/io/user_data_folder.h"
 
 namespace kel {
@@ -19,8 +21,6 @@ namespace kel {
 namespace {
 
 constexpr const char* ID_RULE = "completion_id must be lower_snake_case";
-
-std::string corrupt_path_of(const std::string& path) { return strf("%s.corrupt", path.c_str()); }
 
 }  // namespace
 
@@ -79,7 +79,8 @@ void CampaignRecordStore::_load() {
     if (!_fs.exists(source)) return;
 
     std::string text;
-    if (Error e = _fs.read_all(source, text); e != Error::OK) {
+    // A file over the cap is corrupt: no record file of this game comes near it.
+    if (Error e = _fs.read_all(source, text, RECORD_FILE_MAX_BYTES); e != Error::OK) {
         _last_io_error = from_backup ? restore_error : e;
         _unreadable_file_on_disk = !from_backup;
         return;
@@ -132,10 +133,14 @@ bool CampaignRecordStore::_save() {
     }
     if (_unreadable_file_on_disk) {
         if (_fs.exists(_file_path)) {
-            const std::string aside = corrupt_path_of(_file_path);
-            if (Error e = _fs.rename(_file_path, aside); e != Error::OK) {
+            std::string aside;
+            if (Error e = set_aside_file(_fs, _file_path, aside); e != Error::OK) {
                 // Rather no save than one that destroys what we could not read.
                 _last_io_error = e;
+                log_warning(
+                    strf("CampaignRecordStore: records not saved: the unreadable %s could not be "
+                         "moved aside (%s)",
+                         _file_path.c_str(), std::string(error_name(e)).c_str()));
                 return false;
             }
             log_warning(strf("CampaignRecordStore: unreadable record file moved aside to %s", aside.c_str()));
@@ -143,6 +148,9 @@ bool CampaignRecordStore::_save() {
         _unreadable_file_on_disk = false;
     }
     _last_io_error = atomic_save(_fs, _file_path, _file_text());
+    if (_last_io_error != Error::OK)
+        log_warning(strf("CampaignRecordStore: records not saved to %s (%s)", _file_path.c_str(),
+                         std::string(error_name(_last_io_error)).c_str()));
     return _last_io_error == Error::OK;
 }
 

@@ -8,8 +8,10 @@
 //   {"record": {...the four record keys...}, "schema_version": 1,
 //    "submitted_completion_ids": [ids ascending]}
 //
-// A record file that exists but cannot be read or parsed (a newer schema included) is moved aside
-// to "<file>.corrupt" before the first save, so a save never silently replaces a player's records.
+// A record file that exists but cannot be read or parsed (a newer schema, one over 1 MiB, or one
+// nested too deep included) is moved aside before the first save, to the first free name of
+// "<file>.corrupt", "<file>.corrupt.1", ..., so a save never silently replaces a player's records.
+// A failed save is logged with the file and the error code.
 #include <cstdint>
 #include <set>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -216,6 +217,39 @@ TEST_F(StoreFixture, UnreadableFileIsNeverReplacedUnlessItCanBeMovedAside) {
     EXPECT_EQ(store.last_io_error(), Error::OK);
     EXPECT_EQ(dir.read(std::string(FILE_NAME) + ".corrupt"), old);
     EXPECT_EQ(dir.read(FILE_NAME), file_text(10, 1, "2.0", 1, {"campaign_new"}));
+}
+
+// Each unreadable file goes aside under a name not yet taken, so a second one never replaces the
+// first, and a folder squatting on a name is passed over instead of failing every save.
+TEST_F(StoreFixture, SetAsideFilesAreNeverReplaced) {
+    LogCapture log;
+    std::filesystem::create_directories(dir.file(std::string(FILE_NAME) + ".corrupt.1"));
+    const std::vector<std::string> bad = {"first {", "second [", "third ("};
+    for (size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(bad[i]);
+        dir.write(FILE_NAME, bad[i]);
+        CampaignRecordStore store;
+        ASSERT_EQ(store.last_io_error(), Error::FILE_CORRUPT);
+        store.submit_completed_campaign("campaign_" + std::to_string(i + 1), 10, 1, 2.0);
+        EXPECT_EQ(store.last_io_error(), Error::OK);
+    }
+    const std::string base = std::string(FILE_NAME) + ".corrupt";
+    EXPECT_EQ(dir.read(base), "first {");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(base + ".1")));
+    EXPECT_EQ(dir.read(base + ".2"), "second [");
+    EXPECT_EQ(dir.read(base + ".3"), "third (");
+    EXPECT_EQ(dir.read(FILE_NAME), file_text(10, 1, "2.0", 1, {"campaign_3"}));
+}
+
+TEST_F(StoreFixture, AFailedSaveIsLoggedOnceWithTheFileAndTheCode) {
+    LogCapture log;
+    FailingFileSystem fs;
+    CampaignRecordStore store(CampaignRecordStore::DEFAULT_STORAGE_PATH, false, fs);
+    fs.fail_on(FsStep::OPEN, fs.calls(FsStep::OPEN) + 1);
+    store.submit_completed_campaign("campaign_1", 10, 1, 2.0);
+    ASSERT_EQ(store.last_io_error(), Error::CANT_OPEN);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_EQ(log.warnings()[0], "CampaignRecordStore: records not saved to " + file + " (CANT_OPEN)");
 }
 
 TEST_F(StoreFixture, RecordValuesAreSanitisedWhenRead) {

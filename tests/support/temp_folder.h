@@ -29,8 +29,9 @@ public:
         std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
         std::ofstream(file(name), std::ios::binary) << bytes;
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
+    std::string read(const std::string& name) const { return read_file(file(name)); }
+    static std::string read_file(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }

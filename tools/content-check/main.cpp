@@ -4,6 +4,10 @@
 //
 //   kelvaro-content-check [--data-root=DIR]
 //
+// Every file named like data must be a regular file inside the data root: a folder or FIFO named
+// like one, a symlink loop, or a symlink leading out of the root is a sentence. A missing stage
+// catalog is a sentence, and so is a file that a catalog row names but that is not there.
+//
 // Records whose rules need their stage (encounters, hazard sets) are validated with the bounds of
 // the catalog stage they name; the catalog and the stage definitions cover their children with
 // their own rules, story contracts included. A development build also compares the stage-01 asset
@@ -67,13 +71,28 @@ public:
         const fs::path root = PackagedData::data_root();
         std::vector<std::string> files;
         std::error_code ec;
+        // Symlinked folders are not followed; every call takes an error code, so nothing found on
+        // disk can throw.
         for (auto it = fs::recursive_directory_iterator(root, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory() && fs::relative(it->path(), root) == SAMPLES_FOLDER) {
+            const std::string rel = it->path().lexically_relative(root).generic_string();
+            std::error_code sec;
+            if (rel == SAMPLES_FOLDER && fs::is_directory(it->symlink_status(sec))) {
                 it.disable_recursion_pending();
                 continue;
             }
-            if (it->is_regular_file()) files.push_back(fs::relative(it->path(), root).generic_string());
+            if (!ends_with(rel, ".json")) continue;
+            const fs::file_status st = fs::status(it->path(), sec);
+            if (sec)
+                report(rel, sec == std::errc::too_many_symbolic_link_levels
+                                ? "symlink loop"
+                                : "cannot be read: " + sec.message());
+            else if (fs::is_directory(st))
+                report(rel, "a folder named like a data file");
+            else if (!fs::is_regular_file(st))
+                report(rel, "not a regular file");
+            else
+                files.push_back(rel);
         }
         if (ec) {
             std::printf("%s: the data root cannot be read\n", root.string().c_str());
@@ -82,6 +101,9 @@ public:
         std::sort(files.begin(), files.end());
 
         _catalog = ResourceLoader::load_as<StageCatalog>(CATALOG_PATH);
+        if (!std::binary_search(files.begin(), files.end(), std::string(CATALOG_PATH)) &&
+            !PackagedData::exists(CATALOG_PATH, FileKind::RESOURCE))
+            report(CATALOG_PATH, "the stage catalog is missing");
         int checked = 0;
         for (const std::string& path : files) {
             if (ends_with(path, ".res.json")) {
@@ -142,8 +164,10 @@ private:
     }
 
     void validate(const std::string& path, const Resource* r) {
-        if (auto* c = dynamic_cast<const StageCatalog*>(r))
-            return report_all(path, c->get_validation_errors());
+        if (auto* c = dynamic_cast<const StageCatalog*>(r)) {
+            report_all(path, c->get_validation_errors());
+            return check_named_files(path, *c);
+        }
         if (auto* d = dynamic_cast<const StageDefinition*>(r))
             return report_all(path, d->get_validation_errors());
         if (auto* e = dynamic_cast<const EncounterDefinition*>(r)) {
@@ -199,6 +223,21 @@ private:
         // Other records (string tables, HUD profiles, themes, courses) have no rules checked here.
     }
 
+    // The files the catalog's rows name must be there.
+    void check_named_files(const std::string& path, const StageCatalog& c) {
+        for (const Dict& row : c.stages) {
+            const std::string stage_id = row.get("stage_id", Value()).as_text();
+            for (auto [key, kind] : {std::pair{"definition_path", FileKind::RESOURCE},
+                                     std::pair{"scene_path", FileKind::SCENE}}) {
+                const Value* named = row.find(key);
+                if (!named || !named->is_text() || named->as_text().empty()) continue;
+                if (!PackagedData::exists(named->as_text(), kind))
+                    report(path,
+                           "Stage '" + stage_id + "': " + key + " names a missing file: " + named->as_text());
+            }
+        }
+    }
+
     void check_manifest(const std::string& path, const AssetManifest& m) {
         try {
             m.validate();
@@ -232,5 +271,10 @@ int main(int argc, char** argv) {
     register_actor_types();
     register_ui_types();
     register_lane_types();
-    return ContentCheck().run();
+    try {
+        return ContentCheck().run();
+    } catch (const std::exception& e) {
+        std::printf("kelvaro-content-check: stopped: %s\n", e.what());
+        return 1;
+    }
 }

@@ -3,8 +3,12 @@
 //
 //   kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR] [--data-root DIR]
 //                    [--shot-every N | --shots T1,T2,...] [--out DIR] [--trace-bus [FILE]]
+//                    [--show-debug-hud] [--mouse-as-touch] [--help]
 //
-// Frames are 1/60 s, so frame N runs tick N-1. A shot is the frame drawn after tick T.
+// Frames are 1/60 s, so frame N runs tick N-1. A shot is the frame drawn after tick T. Every
+// argument, the input timeline and the output folder are checked before anything runs: a bad one
+// is a message and exit status 2. Bad packaged data stops the run with its sentence and status 1.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,15 +16,27 @@
 #include <string>
 #include <vector>
 
+#include "app/game_arguments.h"
 #include "app/game_boot.h"
 #include "engine/app/application.h"
 #include "engine/app/input_timeline.h"
+#include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "headless_trace.h"
 
 namespace {
+
+// Ten million frames is about 46 hours of play: more than any scripted run needs, and a number that
+// cannot make the driver run for ever by mistake.
+constexpr long MAX_FRAMES = 10'000'000;
+
+constexpr const char* USAGE =
+    "usage: kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR]\n"
+    "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
+    "                        [--trace-bus [FILE]] [--show-debug-hud] [--mouse-as-touch] [--help]\n";
 
 struct Options {
     std::string scene;
@@ -33,20 +49,17 @@ struct Options {
     std::string trace_file;  // empty: standard output
 };
 
-[[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr, "kelvaro-headless: %s\n", why);
-    std::fprintf(
-        stderr,
-        "usage: kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR]\n"
-        "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
-        "                        [--trace-bus [FILE]]\n");
-    std::exit(2);
+[[noreturn]] void usage(const std::string& why) {
+    std::fprintf(stderr, "kelvaro-headless: %s\n%s", why.c_str(), USAGE);
+    std::exit(kel::EXIT_BAD_ARGUMENTS);
 }
 
 long parse_count(const std::string& s, const char* what) {
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < 0) usage(what);
+    if (s.empty() || *end != '\0' || errno == ERANGE || v < 0 || v > MAX_FRAMES)
+        usage(kel::strf("%s (0 to %ld), not '%s'", what, MAX_FRAMES, s.c_str()));
     return v;
 }
 
@@ -59,11 +72,14 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
         auto value = [&](const char* name) -> std::string {
             const std::string prefix = std::string(name) + "=";
             if (a.rfind(prefix, 0) == 0) return a.substr(prefix.size());
-            if (i + 1 >= argc) usage((std::string(name) + " needs a value").c_str());
+            if (i + 1 >= argc) usage(std::string(name) + " needs a value");
             return argv[++i];
         };
         auto is = [&](const char* name) { return a == name || a.rfind(std::string(name) + "=", 0) == 0; };
-        if (is("--scene")) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (is("--scene")) {
             o.scene = value("--scene");
             engine_args.push_back("--scene=" + o.scene);
         } else if (is("--frames")) {
@@ -87,48 +103,48 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
             }
         } else if (is("--out")) {
             o.out_dir = value("--out");
+            if (o.out_dir.empty()) usage("--out needs a folder");
         } else if (a == "--trace-bus") {
             o.trace_bus = true;
             if (i + 1 < argc && argv[i + 1][0] != '-') o.trace_file = argv[++i];
         } else if (a.rfind("--trace-bus=", 0) == 0) {
             o.trace_bus = true;
             o.trace_file = a.substr(12);
+        } else if (a == "--") {
+            for (; i < argc; ++i) engine_args.push_back(argv[i]);  // the game's own arguments
+        } else if (kel::is_game_flag(a)) {
+            engine_args.push_back(a);
         } else {
-            engine_args.push_back(a);  // user arguments such as --show-debug-hud
+            usage("unknown option '" + a + "'");
         }
     }
     return o;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> engine_args{"kelvaro-headless", "--headless"};
-    const Options o = parse(argc, argv, engine_args);
-    std::vector<char*> app_argv;
-    for (auto& s : engine_args) app_argv.push_back(s.data());
-    kel::Application app(int(app_argv.size()), app_argv.data());
+int run(const Options& o, kel::Application& app) {
     kel::SceneTree& tree = app.tree();
-
     kel::InputTimeline timeline;
     if (!o.input_file.empty()) {
         std::string error;
-        if (!timeline.load_file(o.input_file, &error)) {
-            std::fprintf(stderr, "kelvaro-headless: %s: %s\n", o.input_file.c_str(), error.c_str());
-            return 2;
-        }
+        if (!timeline.load_file(o.input_file, &error))
+            usage(kel::strf("--input %s: %s", o.input_file.c_str(), error.c_str()));
     }
     const bool shooting = o.shot_every > 0 || !o.shots.empty();
     if (shooting) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.out_dir, ec);
+        if (ec || !std::filesystem::is_directory(o.out_dir, ec))
+            usage(kel::strf("--out: cannot make the folder '%s'", o.out_dir.c_str()));
         tree.ext<kel::Renderer>().use_software_surface();
-        std::filesystem::create_directories(o.out_dir);
     }
 
     kel::boot_game(tree);
+    if (std::string error; !timeline.check_actions(tree.ext<kel::Input>(), &error))
+        usage(kel::strf("--input %s: %s", o.input_file.c_str(), error.c_str()));
     std::unique_ptr<kel::HeadlessTrace> trace;
     if (o.trace_bus) {
         trace = std::make_unique<kel::HeadlessTrace>(tree, o.trace_file);
-        if (!trace->ok()) return 2;
+        if (!trace->ok()) return kel::EXIT_BAD_ARGUMENTS;
     }
     kel::open_first_scene(tree, kel::first_scene_path());
     // The first scene enters at the end of this zero-length frame, before any tick.
@@ -143,9 +159,26 @@ int main(int argc, char** argv) {
             const std::string file = o.out_dir + "/" + kel::strf("frame_%06ld.png", done_tick);
             if (!tree.ext<kel::Renderer>().save_png(file)) {
                 std::fprintf(stderr, "kelvaro-headless: could not write %s\n", file.c_str());
-                return 1;
+                return kel::EXIT_CANNOT_RUN;
             }
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> engine_args{"kelvaro-headless", "--headless"};
+    const Options o = parse(argc, argv, engine_args);
+    std::vector<char*> app_argv;
+    for (auto& s : engine_args) app_argv.push_back(s.data());
+    kel::Application app(int(app_argv.size()), app_argv.data());
+    if (std::string why = kel::check_shared_arguments(); !why.empty()) usage(why);
+    try {
+        return run(o, app);
+    } catch (const kel::ContractViolation& e) {
+        std::fprintf(stderr, "kelvaro-headless: stopped by bad packaged data: %s\n", e.what());
+        return kel::EXIT_CANNOT_RUN;
+    }
 }

@@ -1,13 +1,13 @@
 #include "engine/app/input_timeline.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
 #include "engine/input/input.h"
 #include "engine/input/key.h"
+#include "engine/io/bounded_read.h"
 
 namespace kel {
 
@@ -53,20 +53,29 @@ bool InputTimeline::parse(std::string_view text, std::string* error) {
         } else {
             return fail("unknown event kind");
         }
+        e.line = line_no;
         add(std::move(e));
     }
     return true;
 }
 
+bool InputTimeline::check_actions(const Input& input, std::string* error) const {
+    for (const Event& e : _events) {
+        if ((e.kind == "press" || e.kind == "release") && !input.defines(e.name)) {
+            if (error) *error = strf("line %d: unknown action '%s'", e.line, e.name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool InputTimeline::load_file(const std::string& file_path, std::string* error) {
-    std::ifstream f(file_path, std::ios::binary);
-    if (!f) {
-        if (error) *error = "cannot open " + file_path;
+    std::string text, problem;
+    if (read_file_bounded(file_path, INPUT_TIMELINE_MAX_BYTES, text, &problem) != Error::OK) {
+        if (error) *error = problem == "missing" ? "cannot open " + file_path : problem;
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parse(ss.str(), error);
+    return parse(text, error);
 }
 
 void InputTimeline::add(Event e) {

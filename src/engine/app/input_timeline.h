@@ -20,6 +20,7 @@
 
 namespace kel {
 
+class Input;
 class SceneTree;
 
 class InputTimeline {
@@ -32,11 +33,18 @@ public:
         double strength = 1.0;
         int index = 0;
         Vector2 position;
+        int line = 0;  // the line of the text it came from (0 when added in code)
     };
 
     // Parses the text; on a bad line answers false with "line N: why" in error.
     bool parse(std::string_view text, std::string* error);
+    // A regular file of at most INPUT_TIMELINE_MAX_BYTES; a folder, a FIFO or a larger file is
+    // refused with why.
     bool load_file(const std::string& file_path, std::string* error);
+    // Whether every pressed or released action is one the input map defines; else false with
+    // "line N: unknown action 'NAME'" for the first that is not. Check before running: an unknown
+    // action would break the input's contract mid-run.
+    bool check_actions(const Input& input, std::string* error) const;
     void add(Event e);
 
     // Feeds every event due at or before the given tick that was not fed yet.

@@ -14,7 +14,7 @@ namespace kel {
 namespace {
 
 Error read_packaged(const std::string& path, std::vector<uint8_t>& bytes) {
-    TextRead read = PackagedData::read_text(path);
+    TextRead read = PackagedData::read_text(path, PACKAGED_SOUND_MAX_BYTES);
     bytes.assign(read.text.begin(), read.text.end());
     return read.error;
 }

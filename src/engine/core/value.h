@@ -34,10 +34,11 @@ public:
     // Inserts at the end, or replaces in place (keeping the key's position).
     void set(std::string key, Value v);
     bool erase(std::string_view key);
-    size_t size() const { return _entries.size(); }
-    bool empty() const { return _entries.empty(); }
-    std::vector<Entry>::const_iterator begin() const { return _entries.begin(); }
-    std::vector<Entry>::const_iterator end() const { return _entries.end(); }
+    // Defined below Value: the entries' type must be complete first (clang insists).
+    size_t size() const;
+    bool empty() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
     const std::vector<Entry>& entries() const { return _entries; }
     bool operator==(const Dict& o) const;
 
@@ -108,5 +109,10 @@ private:
                  std::shared_ptr<List>, std::shared_ptr<Dict>, std::shared_ptr<const Resource>>
         _v;
 };
+
+inline size_t Dict::size() const { return _entries.size(); }
+inline bool Dict::empty() const { return _entries.empty(); }
+inline std::vector<Dict::Entry>::const_iterator Dict::begin() const { return _entries.begin(); }
+inline std::vector<Dict::Entry>::const_iterator Dict::end() const { return _entries.end(); }
 
 }  // namespace kel

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/io/bounded_read.h"
+
 namespace fs = std::filesystem;
 
 namespace kel {
@@ -75,24 +77,8 @@ Error DiskFileSystem::open_write(const std::string& path, std::unique_ptr<WriteF
     return Error::OK;
 }
 
-Error DiskFileSystem::read_all(const std::string& path, std::string& out) {
-    out.clear();
-    std::error_code ec;
-    const auto st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return Error::FILE_NOT_FOUND;
-    if (!fs::is_regular_file(st)) return Error::CANT_OPEN;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return errno == ENOENT ? Error::FILE_NOT_FOUND : Error::CANT_OPEN;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        out.clear();
-        return Error::CANT_READ;
-    }
-    return Error::OK;
+Error DiskFileSystem::read_all(const std::string& path, std::string& out, size_t max_bytes) {
+    return read_file_bounded(path, max_bytes, out);
 }
 
 Error DiskFileSystem::rename(const std::string& from, const std::string& to) {

@@ -93,10 +93,10 @@ Error FailingFileSystem::open_write(const std::string& path, std::unique_ptr<Wri
     return Error::OK;
 }
 
-Error FailingFileSystem::read_all(const std::string& path, std::string& out) {
+Error FailingFileSystem::read_all(const std::string& path, std::string& out, size_t max_bytes) {
     out.clear();
     if (Error e = _next(FsStep::READ); e != Error::OK) return e;
-    return _inner.read_all(path, out);
+    return _inner.read_all(path, out, max_bytes);
 }
 
 Error FailingFileSystem::rename(const std::string& from, const std::string& to) {

@@ -33,7 +33,7 @@ public:
 
     Error make_dir(const std::string& path) override;
     Error open_write(const std::string& path, std::unique_ptr<WriteFile>& out) override;
-    Error read_all(const std::string& path, std::string& out) override;
+    Error read_all(const std::string& path, std::string& out, size_t max_bytes = SIZE_MAX) override;
     Error rename(const std::string& from, const std::string& to) override;
     Error remove(const std::string& path) override;
     bool exists(const std::string& path) override;

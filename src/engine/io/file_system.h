@@ -2,6 +2,8 @@
 // FileSystem: every user-data operation goes through this seam, so tests can fail a chosen step
 // (FailingFileSystem) and record stores keep whatever code the failing step gave.
 // Paths are absolute file-system paths in the user data folder.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +30,9 @@ public:
     virtual Error make_dir(const std::string& path) = 0;
     // Opens for writing with truncation (creating the file); CANT_OPEN on failure.
     virtual Error open_write(const std::string& path, std::unique_ptr<WriteFile>& out) = 0;
-    // Whole file; FILE_NOT_FOUND, CANT_OPEN or CANT_READ on failure.
-    virtual Error read_all(const std::string& path, std::string& out) = 0;
+    // Whole file; FILE_NOT_FOUND, CANT_OPEN (not a regular file included), CANT_READ, or
+    // FILE_CORRUPT when it is larger than max_bytes (refused before it is read).
+    virtual Error read_all(const std::string& path, std::string& out, size_t max_bytes = SIZE_MAX) = 0;
     // Replaces the target where the platform allows it; CANT_RENAME on failure.
     virtual Error rename(const std::string& from, const std::string& to) = 0;
     // CANT_REMOVE on failure (a missing file included).

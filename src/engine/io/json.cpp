@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/strf.h"
 #include "engine/math/math_util.h"
 #include "engine/resource/resource.h"
 
@@ -23,8 +24,36 @@ bool all_finite(const J& j) {
     return true;
 }
 
+// Whether arrays and objects nest deeper than MAX_NESTING, counting brackets outside strings. Text
+// that is not JSON may count wrong; the parser refuses it anyway.
+bool nests_too_deep(std::string_view text) {
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_NESTING) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 template <class J>
 bool parse_any(std::string_view text, J& out, std::string* error) {
+    if (nests_too_deep(text)) {
+        out = nullptr;
+        if (error) *error = strf("JSON nested deeper than %d levels", MAX_NESTING);
+        return false;
+    }
     out = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (out.is_discarded()) {
         out = nullptr;

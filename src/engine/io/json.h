@@ -5,8 +5,9 @@
 //   Json        nlohmann::ordered_json: key order kept (resources, scenes, ordered telemetry)
 //   SortedJson  nlohmann::json: keys ascending by byte at every level (record files)
 //
-// Parsing never throws: malformed text, and a number literal that overflows a double (1e999),
-// make the text unparseable. Numbers are read strictly: a bool is never a number, and every
+// Parsing never throws: malformed text, a number literal that overflows a double (1e999), and
+// arrays and objects nested deeper than MAX_NESTING make the text unparseable. The depth is checked
+// here, before anything recursive sees the document, so every loader gets the limit. Numbers are read strictly: a bool is never a number, and every
 // conversion to a whole number is range-clamped before it is made.
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@ namespace kel::json {
 
 using Json = nlohmann::ordered_json;
 using SortedJson = nlohmann::json;
+
+inline constexpr int MAX_NESTING = 256;
 
 bool parse(std::string_view text, Json& out, std::string* error = nullptr);
 bool parse(std::string_view text, SortedJson& out, std::string* error = nullptr);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/strf.h"
+#include "engine/io/bounded_read.h"
 #include "engine/io/user_data_folder.h"
 #include "engine/os/os.h"
 
@@ -73,6 +74,17 @@ fs::path canonical_or_lexical(const std::string& s) {
     return ec ? fs::path(s).lexically_normal() : c;
 }
 
+// Where a packaged path really leads, following every symlink: the reason it is refused (a loop, or
+// a real path outside the data root), or empty when it stays inside.
+std::string real_path_problem(const std::string& full, const std::string& root) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(full, ec);
+    if (ec)
+        return ec == std::errc::too_many_symbolic_link_levels ? "symlink loop" : "path cannot be resolved";
+    if (!lies_in(real, canonical_or_lexical(root))) return "path leaves the data root";
+    return "";
+}
+
 }  // namespace
 
 std::string PackagedData::data_root() {
@@ -93,10 +105,13 @@ Error PackagedData::resolve(std::string_view path, std::string& absolute, std::s
     std::string problem = form_problem(path);
     std::string full;
     if (problem.empty()) {
-        full = data_root() + "/" + std::string(path);
+        const std::string root = data_root();
+        full = root + "/" + std::string(path);
         const std::string user = UserDataFolder::path();
         if (!user.empty() && lies_in(canonical_or_lexical(full), canonical_or_lexical(user)))
             problem = "path lands in the user data folder";
+        else
+            problem = real_path_problem(full, root);
     }
     if (!problem.empty()) {
         if (reason)
@@ -142,40 +157,32 @@ bool PackagedData::exists(std::string_view path, FileKind kind) {
     return fs::is_regular_file(st);
 }
 
-TextRead PackagedData::read_text(std::string_view path) {
+TextRead PackagedData::read_text(std::string_view path, size_t max_bytes) {
     TextRead out;
     std::string abs;
     if (resolve(path, abs, &out.message) != Error::OK) {
         out.error = Error::INVALID_PARAMETER;
         return out;
     }
-    std::error_code ec;
-    const auto st = fs::status(abs, ec);
-    if (ec || !fs::exists(st)) {
-        out.error = Error::FILE_NOT_FOUND;
-        out.message = strf("Missing packaged file: %s", abs.c_str());
-        return out;
-    }
-    if (!fs::is_regular_file(st)) {
-        out.error = Error::CANT_OPEN;
-        out.message = strf("Not a regular file: %s", abs.c_str());
-        return out;
-    }
-    FILE* f = std::fopen(abs.c_str(), "rb");
-    if (!f) {
-        out.error = Error::CANT_OPEN;
-        out.message = strf("Cannot open packaged file: %s", abs.c_str());
-        return out;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.text.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        out.error = Error::CANT_READ;
-        out.text.clear();
-        out.message = strf("Cannot read packaged file: %s", abs.c_str());
+    std::string problem;
+    out.error = read_file_bounded(abs, max_bytes, out.text, &problem);
+    switch (out.error) {
+        case Error::OK:
+            break;
+        case Error::FILE_NOT_FOUND:
+            out.message = strf("Missing packaged file: %s", abs.c_str());
+            break;
+        case Error::FILE_CORRUPT:
+            // Too large: refused before reading, as a file that cannot be read.
+            out.error = Error::CANT_READ;
+            out.message = strf("Packaged file too large: %s (%s)", abs.c_str(), problem.c_str());
+            break;
+        default:
+            if (problem == "not a regular file")
+                out.message = strf("Not a regular file: %s", abs.c_str());
+            else
+                out.message = strf("Cannot read packaged file: %s (%s)", abs.c_str(), problem.c_str());
+            break;
     }
     return out;
 }

@@ -4,14 +4,16 @@
 // A packaged path is relative, '/'-separated text ("content/difficulties/normal.res.json"). The
 // resolver refuses an empty path, an absolute one, a drive letter or scheme ("C:", "res://"), a
 // backslash, a NUL byte, an empty, "." or ".." segment (whole segments: "a..b" is fine), and
-// anything landing in the user data folder. Then exists() checks that something of the expected
-// kind is there.
+// anything landing in the user data folder, and one whose real path (every symlink followed) leaves
+// the data root or loops ("path leaves the data root", "symlink loop"). Then exists() checks that
+// something of the expected kind is there.
 //
 // The root: set_data_root() (tests), else --data-root, else the repository's data/ folder.
 #include <string>
 #include <string_view>
 
 #include "engine/core/error.h"
+#include "engine/io/bounded_read.h"
 
 namespace kel {
 
@@ -47,7 +49,9 @@ public:
     // A valid path with something of the kind there.
     static bool exists(std::string_view path, FileKind kind = FileKind::FILE);
     // Whole file as text; a missing file (FILE_NOT_FOUND) is told apart from an empty one (OK, "").
-    static TextRead read_text(std::string_view path);
+    // Something that is not a regular file is CANT_OPEN; a file over max_bytes is CANT_READ,
+    // refused before it is read.
+    static TextRead read_text(std::string_view path, size_t max_bytes = PACKAGED_FILE_MAX_BYTES);
 
     // Whether the file name ends with the kind's extension (always true for FILE, TEXT, DIRECTORY).
     static bool has_kind_extension(std::string_view path, FileKind kind);

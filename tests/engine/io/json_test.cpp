@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/io/json_value.h"
 #include "engine/io/packaged_data.h"
@@ -23,6 +25,39 @@ TEST(Json, MalformedAndOverflowingTextIsUnparseable) {
     Value v;
     EXPECT_TRUE(parse_json("1e300", v));
     EXPECT_TRUE(v.is_real());
+}
+
+// Nesting is limited before anything recursive sees the text; brackets inside strings do not count.
+TEST(Json, NestingDeeperThanTheLimitIsRefused) {
+    auto nested = [](int depth, const char* open, const char* close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const std::vector<Case> cases = {
+        {nested(json::MAX_NESTING, "[", "]"), true},
+        {nested(json::MAX_NESTING + 1, "[", "]"), false},
+        {nested(json::MAX_NESTING, "{\"a\":", "}").replace(json::MAX_NESTING * 5, 0, "1"), true},
+        {nested(json::MAX_NESTING + 1, "{\"a\":", "}").replace((json::MAX_NESTING + 1) * 5, 0, "1"), false},
+        {nested(50000, "[", "]"), false},
+        {"[\"\\\"" + std::string(1000, '[') + "\"]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        json::Json j;
+        std::string why;
+        EXPECT_EQ(json::parse(c.text, j, &why), c.parses) << why;
+        Value v;
+        EXPECT_EQ(parse_json(c.text, v), c.parses);
+        if (!c.parses) {
+            EXPECT_EQ(why, "JSON nested deeper than 256 levels");
+        }
+    }
 }
 
 TEST(Json, KindsStayApart) {

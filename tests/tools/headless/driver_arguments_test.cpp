@@ -1,0 +1,107 @@
+// The headless driver's command line: each bad argument is a message and exit status 2 before
+// anything runs, --help prints the usage and exits 0, and bad packaged data stops a run with its
+// sentence and status 1 instead of an abort.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+
+namespace kel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DriverArguments : ::testing::Test {
+    TempFolder dir;
+    std::string driver = program("kelvaro-headless");
+    void SetUp() override {
+        if (!fs::exists(std::string(KELVARO_BIN_DIR) + "/kelvaro-headless"))
+            GTEST_SKIP() << "driver not built";
+        dir.write("unknown_action.input", "3 press fly\n");
+        dir.write("unknown_kind.input", "3 jump\n");
+        dir.write("a_file", "");
+        fs::create_directories(dir.file("a_folder"));
+    }
+    // The driver with a fresh user folder, so no run touches the player's records.
+    CommandResult run(const std::string& args) {
+        return run_command(driver + " --user-dir " + dir.file("user") + " " + args);
+    }
+};
+
+TEST_F(DriverArguments, EachBadArgumentIsRefusedBeforeAnythingRuns) {
+    struct Case {
+        std::string args;
+        std::string message;  // the first line on standard error
+    };
+    const std::vector<Case> cases = {
+        {"--frames 99999999999999999999",
+         "--frames takes a whole number (0 to 10000000), not '99999999999999999999'"},
+        {"--frames 10000001", "--frames takes a whole number (0 to 10000000), not '10000001'"},
+        {"--frames -1", "--frames takes a whole number (0 to 10000000), not '-1'"},
+        {"--frames", "--frames needs a value"},
+        {"--shots 0,x", "--shots takes ticks (0 to 10000000), not 'x'"},
+        {"--input " + dir.file("a_folder"), "--input " + dir.file("a_folder") + ": not a regular file"},
+        {"--input " + dir.file("none.input"),
+         "--input " + dir.file("none.input") + ": cannot open " + dir.file("none.input")},
+        {"--input " + dir.file("unknown_action.input"),
+         "--input " + dir.file("unknown_action.input") + ": line 1: unknown action 'fly'"},
+        {"--input " + dir.file("unknown_kind.input"),
+         "--input " + dir.file("unknown_kind.input") + ": line 1: unknown event kind"},
+        {"--shots 0 --out " + dir.file("a_file/frames"),
+         "--out: cannot make the folder '" + dir.file("a_file/frames") + "'"},
+        {"--scene /etc/passwd", "--scene: Refused packaged path '/etc/passwd': absolute path"},
+        {"--scene=", "--scene needs a packaged scene path"},
+        {"--scene project.json", "--scene: 'project.json' is not a scene file (*.scene.json)"},
+        {"--scene ui/none.scene.json --data-root " + dir.file("a_folder"),
+         "--scene: no scene file 'ui/none.scene.json' under " + dir.file("a_folder")},
+        {"--data-root " + dir.file("none"), "--data-root: no folder at '" + dir.file("none") + "'"},
+        {"--bogus", "unknown option '--bogus'"},
+        {"stray", "unknown option 'stray'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = run(c.args);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "kelvaro-headless: " + c.message);
+        EXPECT_NE(r.err.find("usage: kelvaro-headless"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir.file("user/campaign_records.v1.json")));
+}
+
+TEST_F(DriverArguments, HelpPrintsTheUsageAndExitsZero) {
+    for (const char* flag : {"--help", "-h"}) {
+        const CommandResult r = run(flag);
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.out.rfind("usage: kelvaro-headless [--scene PATH] [--frames N]", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Bad packaged data (a campaign stage without a scene path, met on PLAY) stops the run with the sentence.
+TEST_F(DriverArguments, BadPackagedDataStopsWithItsSentenceAndStatusOne) {
+    const std::string data = dir.file("data");
+    fs::copy("data", data, fs::copy_options::recursive);
+    const std::string catalog = "production/content/catalogs/kelvaro_stage_catalog.res.json";
+    std::string text = TempFolder::read_file(data + "/" + catalog);
+    const std::string row = "\"scene_path\": \"stages/swamp_walk_01/swamp_walk_01.scene.json\",";
+    ASSERT_NE(text.find(row), std::string::npos);
+    text.erase(text.find(row), row.size());
+    dir.write("data/" + catalog, text);
+    dir.write("play.input", "2 press ui_accept\n3 release ui_accept\n");
+    const CommandResult r = run("--data-root " + data + " --frames 10 --input " + dir.file("play.input"));
+    EXPECT_FALSE(r.killed_by_signal);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(
+        r.err.find("kelvaro-headless: stopped by bad packaged data: Campaign stage 'swamp_walk_01' has no "
+                   "catalog scene_path\n"),
+        std::string::npos)
+        << r.err;
+}
+
+}  // namespace
+}  // namespace kel::test
