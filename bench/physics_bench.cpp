@@ -1,5 +1,6 @@
 // One physics tick of a busy stage: 64 kinematic bodies (the hero's 44 × 96 box) walking, falling
-// and sliding among 200 static rectangles (ground spans, walls, platforms), with a few areas.
+// and sliding among 200 static rectangles (ground spans, walls, platforms), with a few areas; and a
+// crowd of 64 small movers that block each other in a closed arena of platforms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,6 +107,80 @@ void BM_SlideSteps(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SlideSteps)->Unit(benchmark::kMicrosecond);
+
+// A crowd that meets itself: a closed 3200 × 1800 arena, one jittered platform in each cell of a
+// 14 × 14 grid, and 64 movers of 24 × 32 starting in distinct cells, walking at 220 px/s, turning at
+// walls, falling at 1400 px/s² and jumping at 700 px/s from the floor every 30 + i % 30 ticks, all on
+// one layer and mask so that every mover blocks every other.
+class CrowdMover : public KinematicBody2D {
+public:
+    CrowdMover(std::string name, int index) : KinematicBody2D(std::move(name)), _jump_every(30 + index % 30) {}
+    void on_tick(double dt) override {
+        ++_ticks;
+        if (is_on_wall()) _dir = -_dir;
+        velocity.x = 220.0f * float(_dir);
+        if (floor_contact() && _ticks % _jump_every == 0) velocity.y = -700.0f;
+        velocity.y += float(1400.0 * dt);
+        slide_move(dt);
+        if (count_meetings)
+            for (int i = 0; i < get_slide_collision_count(); ++i)
+                meetings += dynamic_cast<KinematicBody2D*>(get_slide_collision(i).collider.get()) != nullptr;
+    }
+    static inline bool count_meetings = false;
+    static inline int64_t meetings = 0;
+
+private:
+    int _jump_every;
+    int _ticks = 0;
+    int _dir = 1;
+};
+
+struct Crowd {
+    SceneTree tree;
+
+    Crowd() {
+        auto* root = static_cast<Node2D*>(tree.set_current_scene(std::make_unique<Node2D>("Arena")));
+        constexpr float W = 3200.0f, H = 1800.0f;
+        constexpr int CELLS = 14;
+        int statics = 0;
+        auto box = [&](float cx, float cy, float hw, float hh) {
+            auto* b = root->add<StaticBody2D>("Static" + std::to_string(statics++));
+            b->set_position({cx, cy});
+            b->add_shape(RectShape({2.0f * hw, 2.0f * hh}, {0.0f, 0.0f}));
+        };
+        box(W / 2, H + 16, W / 2 + 32, 16);   // floor
+        box(W / 2, -16, W / 2 + 32, 16);      // ceiling
+        box(-16, H / 2, 16, H / 2);           // walls
+        box(W + 16, H / 2, 16, H / 2);
+        std::mt19937 rng(21);
+        std::uniform_real_distribution<float> hw(30.0f, 90.0f), hh(8.0f, 16.0f), jitter(-20.0f, 20.0f);
+        const float cw = W / CELLS, ch = H / CELLS;
+        for (int cy = 0; cy < CELLS; ++cy)
+            for (int cx = 0; cx < CELLS; ++cx)
+                box((float(cx) + 0.5f) * cw + jitter(rng), (float(cy) + 0.5f) * ch + jitter(rng), hw(rng), hh(rng));
+        // Movers start high in distinct cells, clear of that cell's platform.
+        for (int i = 0; i < 64; ++i) {
+            const int cell = (i * 3) % (CELLS * CELLS);
+            auto* m = root->add_owned(std::make_unique<CrowdMover>("Mover" + std::to_string(i), i));
+            m->set_rect({24, 32}, {0, -16});
+            m->set_position({(float(cell % CELLS) + 0.5f) * cw, float(cell / CELLS) * ch + 40.0f});
+        }
+        for (int i = 0; i < 60; ++i) tree.step_tick();  // land, meet, build the broad phases
+    }
+};
+
+void BM_CrowdTick(benchmark::State& state) {
+    Crowd c;
+    // How often movers block each other, counted outside the timed ticks.
+    CrowdMover::count_meetings = true;
+    CrowdMover::meetings = 0;
+    for (int i = 0; i < 600; ++i) c.tree.step_tick();
+    CrowdMover::count_meetings = false;
+    state.counters["meetings_per_tick"] = double(CrowdMover::meetings) / 600.0;
+    for (auto _ : state) c.tree.step_tick();
+    state.SetLabel("64 movers meeting each other among 200 statics");
+}
+BENCHMARK(BM_CrowdTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -211,7 +211,7 @@ bool CollisionObject2D::_refresh_origin(bool parent_translation_only, Vector2 pa
     _parent_valid = true;
     const Vector2 now = _root_from_position();
     if (_boxes_valid && now == _origin) return false;
-    _boxes_valid = false;
+    _changed();
     return true;
 }
 

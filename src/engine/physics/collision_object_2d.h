@@ -83,7 +83,7 @@ public:
     // Puts the root at a world position (through the cached ancestor transform where it is a pure
     // translation, the common case, else through set_global_position).
     void _place_root(Vector2 root);
-    void _invalidate_boxes() { _boxes_valid = false; }
+    void _invalidate_boxes() { _changed(); }
     uint64_t _physics_serial() const { return _serial; }
     void _apply_pending_disable();
     virtual bool _is_static() const { return false; }
@@ -91,6 +91,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class MoverIndex;
     void _changed();
 
     uint32_t _collision_layer = 1;
@@ -103,6 +104,10 @@ private:
     std::vector<PendingDisable> _pending_disable;
     PhysicsWorld* _world = nullptr;
     uint64_t _serial = 0;
+    // The mover broad phase's bookkeeping (MoverIndex).
+    uint32_t _index_slot = 0;
+    uint8_t _index_where = 0;
+    bool _index_marked = false;
     Vector2 _root_from_position() const;
     void _refresh_parent() const;
 

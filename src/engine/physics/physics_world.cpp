@@ -53,6 +53,7 @@ void PhysicsWorld::_register(CollisionObject2D* o) {
         _grid.mark_dirty();
     } else if (auto* b = dynamic_cast<PhysicsBody2D*>(o)) {
         _movers.push_back(b);
+        _mover_index.add(b);
     } else {
         return;  // a collision object that is neither body nor area takes no part
     }
@@ -74,6 +75,7 @@ void PhysicsWorld::_unregister(CollisionObject2D* o) {
     erase_ptr(_statics, o);
     if (_statics.size() != statics_before) _grid.mark_dirty();
     erase_ptr(_movers, o);
+    _mover_index.remove(o);
     erase_ptr(_areas, o);
     std::erase(_pending, o->object_id());
     const ObjectId id = o->object_id();
@@ -82,7 +84,11 @@ void PhysicsWorld::_unregister(CollisionObject2D* o) {
 }
 
 void PhysicsWorld::_object_changed(CollisionObject2D* o) {
-    if (o->_is_static()) _grid.mark_dirty();
+    // No virtual calls: the object's index fields say whether it is a mover.
+    if (o->_index_where != 0)
+        _mover_index.moved(static_cast<PhysicsBody2D*>(o));
+    else if (o->_is_static())
+        _grid.mark_dirty();
 }
 
 void PhysicsWorld::_queue_pending_disable(CollisionObject2D* o) {
@@ -151,12 +157,12 @@ void PhysicsWorld::_each_body_shape(const WorldBox& box, uint32_t mask, F&& fn) 
         if (!o->_shapes[e.shape].is_active()) return;
         fn(static_cast<PhysicsBody2D*>(e.object), e.shape, e.box);
     });
-    for (PhysicsBody2D* m : _movers) {
-        if (!(m->collision_layer() & mask)) continue;
+    _mover_index.query(box, [&](PhysicsBody2D* m) {
+        if (!(m->collision_layer() & mask)) return;
         const auto& boxes = m->_world_boxes();
         for (size_t i = 0; i < boxes.size(); ++i)
             if (m->_shapes[i].is_active() && boxes[i].meets(box)) fn(m, uint32_t(i), boxes[i]);
-    }
+    });
 }
 
 bool PhysicsWorld::_cast(const WorldBox* boxes, const RectShape* shapes, size_t count, Vector2 motion,

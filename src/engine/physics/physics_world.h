@@ -25,6 +25,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/math/rect2.h"
+#include "engine/physics/mover_index.h"
 #include "engine/physics/shape_cast_result.h"
 #include "engine/physics/static_grid.h"
 
@@ -102,6 +103,7 @@ private:
     std::vector<Area2D*> _areas;               // registration order
     std::vector<ObjectId> _pending;            // objects with queued disabling, request order
     mutable StaticGrid _grid;
+    mutable MoverIndex _mover_index;
 };
 
 }  // namespace kel

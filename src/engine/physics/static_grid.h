@@ -1,6 +1,6 @@
 #pragma once
 // StaticGrid: the broad phase over static body shapes, a uniform grid rebuilt whenever a static
-// body is added, removed, moved or reshaped. Moving bodies are few and are checked directly.
+// body is added, removed, moved or reshaped. Moving bodies have their own (MoverIndex).
 #include <cstdint>
 #include <vector>
 
