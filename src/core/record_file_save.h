@@ -1,0 +1,38 @@
+#pragma once
+// The load and save steps a record store takes around its file, shared by the record stores.
+//
+// Load: a save interrupted between moving the file to "<file>.bak" and promoting the new one leaves
+// the records only in the backup, so a lone backup is renamed to the file first (and read where it
+// lies when that rename fails).
+// Save: a file the store found unreadable is first moved aside to a name no earlier set-aside
+// holds ("<file>.corrupt", "<file>.corrupt.1", ...), then the new bytes go through atomic_save; when
+// a later step fails the set-aside file is moved back, so the path never loses its file.
+#include <string>
+#include <string_view>
+
+#include "engine/core/error.h"
+#include "engine/io/file_system.h"
+
+namespace kel {
+
+struct RecordFileRead {
+    // OK when there is no file; else the read's code, or the failed restore's code when the lone
+    // backup had to be read where it lies.
+    Error error = Error::OK;
+    bool found = false;        // text holds a file's bytes
+    bool from_backup = false;  // the bytes are the lone backup's, which could not be renamed back
+    std::string text;
+};
+
+RecordFileRead read_record_file(FileSystem& fs, const std::string& path);
+
+// The first of "<path>.corrupt", "<path>.corrupt.1", ... that nothing holds; empty when none is free.
+std::string free_set_aside_path(FileSystem& fs, const std::string& path);
+
+// Writes bytes to path. With set_aside_existing, an existing file is moved aside first (the save
+// fails with that rename's code when it cannot be). owner names the store in the log lines: a
+// set-aside and a failed save are each logged once, with the file and the code.
+Error save_record_file(FileSystem& fs, const std::string& path, std::string_view bytes, bool set_aside_existing,
+                       std::string_view owner);
+
+}  // namespace kel
