@@ -10,6 +10,7 @@
 #include "engine/core/contract.h"
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
+#include "core/record_file_save.h"
 #include "engine/io/atomic_save.h"
 #include "engine/io/bounded_read.h"
 #include "engine/io/json_value.h"
@@ -55,14 +56,11 @@ void CampaignRecordStore::configure(std::string path, bool use_in_memory) {
         return;
     }
     if (_in_memory) return;
-    const std::string resolved =
-        _storage_path.front() == '/' ? _storage_path : UserDataFolder::file_path(_storage_path);
-    // Without a known user data folder there is nowhere safe to keep records.
-    if (resolved.empty() || resolved.front() != '/') {
+    _file_path = record_file_path(_storage_path);
+    if (_file_path.empty()) {
         _last_io_error = Error::UNAVAILABLE;
         return;
     }
-    _file_path = resolved;
     _load();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
 #include "engine/io/atomic_save.h"
+#include "engine/io/user_data_folder.h"
 
 namespace kel {
 
@@ -10,6 +11,13 @@ namespace {
 // Far more set-aside files than any player's folder will hold; past it the save fails instead.
 constexpr int MAX_SET_ASIDE_NAMES = 1000;
 }  // namespace
+
+std::string record_file_path(const std::string& storage_path) {
+    if (storage_path.empty()) return "";
+    std::string resolved = storage_path.front() == '/' ? storage_path : UserDataFolder::file_path(storage_path);
+    if (resolved.empty() || resolved.front() != '/') return "";
+    return resolved;
+}
 
 RecordFileRead read_record_file(FileSystem& fs, const std::string& path) {
     RecordFileRead read;

@@ -15,6 +15,10 @@
 
 namespace kel {
 
+// The absolute file a store's storage path names: an absolute path as it is, a relative one in the
+// user data folder; empty when the user data folder is unknown (nowhere safe to keep records).
+std::string record_file_path(const std::string& storage_path);
+
 struct RecordFileRead {
     // OK when there is no file; else the read's code, or the failed restore's code when the lone
     // backup had to be read where it lies.

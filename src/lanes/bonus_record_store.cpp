@@ -8,7 +8,6 @@
 #include "core/record_file_save.h"
 #include "engine/core/contract.h"
 #include "engine/io/json_value.h"
-#include "engine/io/user_data_folder.h"
 #include "lanes/bonus_run_model.h"
 #include "lanes/lane_rules.h"
 
@@ -62,14 +61,11 @@ void BonusRecordStore::configure(std::string path, bool use_in_memory) {
         return;
     }
     if (_in_memory) return;
-    const std::string resolved =
-        _storage_path.front() == '/' ? _storage_path : UserDataFolder::file_path(_storage_path);
-    // Without a known user data folder there is nowhere safe to keep records.
-    if (resolved.empty() || resolved.front() != '/') {
+    _file_path = record_file_path(_storage_path);
+    if (_file_path.empty()) {
         _last_io_error = Error::UNAVAILABLE;
         return;
     }
-    _file_path = resolved;
     _load();
 }
 

@@ -22,6 +22,8 @@
 namespace kel {
 namespace {
 
+using test::violation_sentence;
+
 constexpr const char* FILE_NAME = "bonus_records.v1.json";
 constexpr const char* COURSE = "rootway_token_run";
 
@@ -37,15 +39,6 @@ std::string one_record(const char* course, const std::string& tokens, const std:
 std::string fixture(const char* name) {
     std::ifstream in(std::string(KELVARO_TEST_FIXTURES) + "/lanes/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string violation_sentence(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ContractViolation& e) {
-        return e.what();
-    }
-    return "";
 }
 
 struct LaneStoreFixture : ::testing::Test {

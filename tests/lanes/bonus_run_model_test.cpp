@@ -18,19 +18,12 @@
 namespace kel {
 namespace {
 
+using test::violation_sentence;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using test::make_bonus_course;
 using test::make_token;
-
-std::string violation_sentence(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ContractViolation& e) {
-        return e.what();
-    }
-    return "";
-}
 
 std::vector<std::string> ids_of(const BonusRunModel::TokenList& tokens) {
     std::vector<std::string> ids;

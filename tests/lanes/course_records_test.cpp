@@ -17,6 +17,8 @@
 namespace kel {
 namespace {
 
+using test::violation_sentence;
+
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -24,15 +26,6 @@ using test::make_bonus_course;
 using test::make_gauntlet_course;
 using test::make_hazard;
 using test::make_token;
-
-std::string violation_sentence(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ContractViolation& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST(BonusToken, SentencesComeInTheirOrder) {
     auto t = make_token("t", 100.0);

@@ -1,13 +1,25 @@
 #pragma once
 // Small valid lane records for tests; each test breaks or adds one thing at a time.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/contract.h"
 #include "lanes/bonus_course_definition.h"
 #include "lanes/lane_gauntlet_course_definition.h"
 
 namespace kel::test {
+
+// The sentence of the ContractViolation that f throws, or "" when it throws none.
+inline std::string violation_sentence(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ContractViolation& e) {
+        return e.what();
+    }
+    return "";
+}
 
 inline std::shared_ptr<BonusTokenDefinition> make_token(std::string id, double distance, int lane = 1,
                                                         const char* tier = BonusTokenDefinition::PRIZE_BRONZE) {
