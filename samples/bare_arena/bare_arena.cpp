@@ -137,4 +137,9 @@ void BareArena::on_draw(Canvas& canvas) {
 
 void register_sample_types() { register_node_type<BareArena>("BareArena"); }
 
+namespace {
+// Registered when the program starts, wherever the sample is linked in.
+const bool SAMPLE_TYPES_REGISTERED = (register_sample_types(), true);
+}  // namespace
+
 }  // namespace kel

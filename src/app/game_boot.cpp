@@ -4,7 +4,6 @@
 
 #include "actors/actor_types.h"
 #include "audio/combat_sfx_manager.h"
-#include "bare_arena/bare_arena.h"
 #include "content/content_types.h"
 #include "core/campaign_flow.h"
 #include "core/dev_settings.h"
@@ -36,7 +35,6 @@ void boot_game(SceneTree& tree) {
     register_actor_types();
     register_stage_types();
     register_lane_types();
-    register_sample_types();
     install_scene_loader(tree);
     // The global services, each entered and readied before the next: the bus first, since the
     // others connect to it as they start.

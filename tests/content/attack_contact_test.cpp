@@ -93,8 +93,9 @@ TEST(SweptContact, CurrentOverlapAnswersAtOnceAndNoPreviousAreaMeansNoSweep) {
 
 TEST(SweptContact, StepCountFollowsTheTravelWithinBounds) {
     auto shape = test::make_shape();
-    // Below one pixel of travel: one step, the current rectangle itself.
-    EXPECT_FALSE(shape->swept_contact({0, 0, 10, 10}, {0.5f, 0, 10, 10}, {30, 0, 5, 10}));
+    // Below one pixel of travel: one step, the current rectangle itself. The hurt rectangle ends at
+    // x 0.3, so any sample before the end of the 0.5 px move (x 0.25 at two steps) would touch it.
+    EXPECT_FALSE(shape->swept_contact({0, 0, 10, 10}, {0.5f, 0, 10, 10}, {-5, 0, 5.3f, 10}));
     // 1000 px of travel: 256 steps, so the first touching sample lies on a 1/256 grid.
     auto hit = shape->swept_contact({0, 0, 10, 10}, {1000, 0, 10, 10}, {500, 0, 4, 10});
     ASSERT_TRUE(hit);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/combat_event.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 
 namespace kel {
@@ -107,12 +108,21 @@ TEST_F(BusFixture, ListenerFreedByAnEarlierListenerIsSkipped) {
     EXPECT_EQ(victim_calls, 0);
 }
 
+// With no listener an emission still happens (the trace sees it) and logs nothing.
 TEST_F(BusFixture, SignalsWithoutListenersEmitHarmlessly) {
+    std::vector<std::string> traced;
+    bus->set_trace([&](std::string_view name, const List&) { traced.emplace_back(name); });
+    LogCapture log;
+    EXPECT_EQ(bus->replay_stage_requested.connection_count(), 0u);
     bus->replay_stage_requested.emit("swamp_walk_02");
     bus->stage01_completion_coda_requested.emit("music_stage01_coda", "assets/audio/coda.wav");
     bus->stage_ready.emit(nullptr);
     bus->lane_gauntlet_completed.emit("rootway_gauntlet_04", 1, 2, 3, 4, 5, 6.5, Dict{});
-    SUCCEED();
+    EXPECT_EQ(traced, (std::vector<std::string>{"replay_stage_requested", "stage01_completion_coda_requested",
+                                                "stage_ready", "lane_gauntlet_completed"}));
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_TRUE(log.warnings().empty());
+    bus->set_trace(nullptr);
 }
 
 TEST_F(BusFixture, TraceSeesEveryEmissionInOrderWithRenderedArguments) {

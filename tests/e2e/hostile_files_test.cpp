@@ -230,7 +230,7 @@ TEST_F(HostileFiles, TheContentCheckNamesEveryBadFile) {
              "pipe.res.json: not a regular file\n",
              "folder.res.json: a folder named like a data file\n",
              "leak.res.json: Refused packaged path 'leak.res.json': path leaves the data root\n",
-             "JSON nested deeper than 256 levels\n",
+             "deep.res.json: JSON nested deeper than 256 levels\n",
          })
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
 }

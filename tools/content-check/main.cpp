@@ -127,6 +127,11 @@ private:
         std::printf("%s: %s\n", path.c_str(), sentence.c_str());
         ++_sentences;
     }
+    // A loader's message may name the file already; the report names it once.
+    void report_load_failure(const std::string& path, const std::string& message) {
+        const std::string prefix = path + ": ";
+        report(path, message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message);
+    }
     void report_all(const std::string& path, const std::vector<std::string>& sentences) {
         for (const std::string& s : sentences) report(path, s);
     }
@@ -141,7 +146,8 @@ private:
 
     void check_json(const std::string& path) {
         JsonRead read = read_json(path);
-        if (!read.ok()) report(path, read.message.empty() ? "does not parse as JSON" : read.message);
+        if (!read.ok())
+            report_load_failure(path, read.message.empty() ? "does not parse as JSON" : read.message);
     }
 
     // The catalog stage a record names, for its walkable bounds.
@@ -152,7 +158,7 @@ private:
     void check_resource(const std::string& path) {
         ResourceLoadResult loaded = ResourceLoader::load(path);
         if (!loaded.ok()) {
-            report(path, loaded.message);
+            report_load_failure(path, loaded.message);
             return;
         }
         const Resource* r = loaded.resource.get();

@@ -137,9 +137,6 @@ void PlayerController::on_enter() {
     contract_check(sprite != nullptr && sprite->animation_set() != nullptr,
                    "PlayerController requires a sprite animation set");
     set_facing_direction(facing_right, false);
-    // A hero placed on a floor stands on it from its first tick, rather than falling onto it and
-    // playing a landing (no body is found, and nothing moves, when it was placed in the air).
-    snap_to_floor();
     _raster();
     // A re-entry of idle (frame 0, with its notice), then the scene-entry notices.
     _enter_state(STATE_IDLE);

@@ -82,8 +82,9 @@ TEST(ContentCheck, AnUnloadableResourceIsNamed) {
                     "\"logical_width\": 640", "\"logical_width\": \"wide\"");
     ToolRun run = run_content_check(copy.folder.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output.rfind("content/bonus/blackwater_bonus_run_01_stage_definition.res.json: ", 0), 0u)
-        << run.output;
+    EXPECT_EQ(run.output,
+              "content/bonus/blackwater_bonus_run_01_stage_definition.res.json: field 'logical_width': expected a "
+              "whole number, got a string\n");
 }
 
 }  // namespace
