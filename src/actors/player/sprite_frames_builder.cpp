@@ -70,6 +70,31 @@ Rect2 cell_region(int index) {
     return {cell.x * float(index), 0.0f, cell.x, cell.y};
 }
 
+// Every atlas a build reads: the manifest's base atlases and the attack metadata's attack and
+// stance atlases. Gathered without judging the files (build() does that), so that they can be
+// decoded side by side before the build starts.
+std::vector<std::string> atlas_paths(const Dict& manifest) {
+    std::vector<std::string> paths;
+    if (const Value* animations = manifest.find("animations"); animations && animations->is_list())
+        for (const Value& entry : animations->as_list()) {
+            if (!entry.is_dict()) continue;
+            const std::string name = text_at(entry.as_dict(), "name");
+            if (is_player_animation(name)) paths.push_back(BASE_ATLAS_FOLDER + name + ".png");
+        }
+    Value runtime;
+    if (!parse_json(PackagedData::read_text(SpriteFramesBuilder::ATTACK_RUNTIME_PATH).text, runtime) ||
+        !runtime.is_dict())
+        return paths;
+    for (const char* key : {"attacks", "stances"}) {
+        const Value* list = runtime.as_dict().find(key);
+        if (!list || !list->is_list()) continue;
+        for (const Value& entry : list->as_list())
+            if (entry.is_dict())
+                if (std::string t = text_at(entry.as_dict(), "runtime_texture"); !t.empty()) paths.push_back(t);
+    }
+    return paths;
+}
+
 }  // namespace
 
 Vector2 SpriteFramesBuilder::root_offset_for_facing(bool facing_right) {
@@ -101,6 +126,8 @@ std::shared_ptr<AnimationSet> SpriteFramesBuilder::build() {
     const Dict manifest = load_manifest();
     auto frames = std::make_shared<AnimationSet>();
     frames->clear();
+    // Held to the end, so that checking an attack atlas and adding its frames decode it once.
+    const std::vector<std::shared_ptr<Texture>> atlases = Textures::load_all(atlas_paths(manifest));
 
     const Value* animations = manifest.find("animations");
     if (!contract_check(animations && animations->is_list(),

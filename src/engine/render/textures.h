@@ -1,8 +1,10 @@
 #pragma once
 // Textures: loads PNG files by packaged path. One path answers one shared texture while anyone holds
 // it; a missing or undecodable file answers null (the caller asserts).
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/texture.h"
 
@@ -10,7 +12,12 @@ namespace kel {
 
 class Textures {
 public:
+    static constexpr size_t MAX_DECODE_THREADS = 4;
+
     static std::shared_ptr<Texture> load(const std::string& path);  // null when missing
+    // The same for many paths at once, in their order; the files not cached yet are decoded side by
+    // side on up to MAX_DECODE_THREADS threads. Hold the answer while the textures are wanted.
+    static std::vector<std::shared_ptr<Texture>> load_all(const std::vector<std::string>& paths);
     static bool exists(const std::string& path);                    // a file is there
     // Absolute file path of a packaged path, or "" when the path is refused (empty, absolute, "..").
     static std::string resolve(const std::string& path);
