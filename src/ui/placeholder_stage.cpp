@@ -18,7 +18,10 @@ namespace kel {
 PlaceholderStage::PlaceholderStage(std::string name) : Node(std::move(name)) {}
 
 StageLifecycle* PlaceholderStage::lifecycle() const { return _lifecycle.get(); }
-Button* PlaceholderStage::continue_button() const { return _continue.get(); }
+Button* PlaceholderStage::continue_button() const {
+    StageHUD* hud = _hud.get();
+    return hud ? hud->part<Button>("Outcome/Panel/VBox/Restart") : _continue.get();
+}
 
 bool PlaceholderStage::set_prop(std::string_view name, const Value& value) {
     if (name == "stage_id" && value.is_text()) return _stage_id = value.as_text(), true;
@@ -58,6 +61,14 @@ void PlaceholderStage::on_ready() {
         if (_stage_id == CampaignFlow::BONUS_STAGE_ID) hud->configure_motor_mode(false, true, false);
         else hud->configure_motor_mode(true, false, true);
         hud->set_intro_visible(false);
+        // Lane directors take the outcome action themselves.
+        hud->set_outcome_action_callback(this, [this](const std::string& action) {
+            if (action == StageHUD::ACTION_RESTART_CAMPAIGN) {
+                if (StageBus* bus = _bus()) bus->restart_campaign_requested.emit();
+            } else if (StageLifecycle* lifecycle = _lifecycle.get()) {
+                lifecycle->request_manual_handoff();
+            }
+        });
     }
 
     CampaignFlow* flow = _flow();
@@ -215,7 +226,12 @@ void PlaceholderStage::complete_stage() {
     const std::string title = _stage_id == CampaignFlow::STAGE05_ID ? "MIRE CROSSED" : "STAGE COMPLETE";
     const std::string detail = lane ? strf("SCORE %d", _score) : strf("SCORE %03d", _score);
     auto fallback = [this] {
-        if (Button* cont = _continue.get()) {
+        if (StageHUD* hud = _hud.get()) {
+            // The directors' CONTINUE panels.
+            if (_stage_id == CampaignFlow::STAGE02_ID) hud->show_stage02_complete(_score);
+            else if (_stage_id == CampaignFlow::STAGE05_ID) hud->show_outcome("MIRE CROSSED", "CONTINUE");
+            else hud->show_outcome("", "CONTINUE");
+        } else if (Button* cont = _continue.get()) {
             cont->show();
             cont->take_focus();
         }

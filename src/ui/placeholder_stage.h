@@ -8,8 +8,8 @@
 //  - play: an accept or attack press, or a tap, wins the stage for run_points points (paid in as
 //    coins);
 //  - exit: arms the lifecycle's successful exit with the stage's banner, reports stage_completed,
-//    plays a short exit (EXIT_SECONDS) and starts the automatic hand-off; the fallback shows a
-//    CONTINUE button.
+//    plays a short exit (EXIT_SECONDS) and starts the automatic hand-off; the fallback shows the
+//    HUD's CONTINUE panel as the stage's director would (a button of its own without a HUD).
 // The two lane stages follow their directors' order (stage_completed before the banner, "SCORE %d",
 // CONTINUE through the lifecycle); the side-scrolling ones theirs (banner first, "SCORE %03d",
 // CONTINUE over the bus).
@@ -49,6 +49,7 @@ public:
     int score() const { return _score; }
     int lives() const { return _lives; }
     StageLifecycle* lifecycle() const;
+    // The CONTINUE of the fallback: the HUD's primary outcome button, or the stand-in's own.
     Button* continue_button() const;
     // Lane stages: the bonus run and the gauntlet.
     bool is_lane_stage() const;

@@ -106,7 +106,7 @@ void StageHUD::on_ready() {
     set_objective(START_OBJECTIVE);
     clear_hazard_warning();
     hide_boss_health();
-    set_shown(p.outcome.get(), false);
+    hide_outcome();
     set_intro_visible(false);
     _apply_visibility();
     _check_containment();
@@ -207,6 +207,8 @@ void StageHUD::_connect() {
     for (Control* c : {static_cast<Control*>(p.story.get()), static_cast<Control*>(p.intro.get()),
                        static_cast<Control*>(p.outcome.get()), static_cast<Control*>(p.boss_bar.get())})
         if (c) c->visible_changed.connect(this, [this] { _apply_visibility(); });
+    if (p.restart) p.restart->pressed.connect(this, [this] { press_primary_outcome(); });
+    if (p.secondary) p.secondary->pressed.connect(this, [this] { _on_secondary_pressed(); });
 }
 
 void StageHUD::_on_stage_ready() {
@@ -508,7 +510,107 @@ void StageHUD::_refresh_debug() {
 
 // --- frame and input ---
 
+// --- outcome panel ---
+
+bool StageHUD::is_outcome_visible() const { return _parts->outcome && _parts->outcome->is_visible(); }
+
+void StageHUD::show_outcome(const std::string& title, const std::string& action) {
+    const bool cont = action == "CONTINUE";
+    _show_outcome_panel(title, false, "", cont ? "CONTINUE" : "RETRY", cont ? ACTION_CONTINUE : ACTION_RESTART,
+                        OutcomeBox::COMPACT);
+    if (Label* hook = _parts->hook.get()) hook->set_text("");
+}
+
+void StageHUD::show_retry(const std::string& title, const std::string& detail) {
+    _show_outcome_panel(title, false, detail, "RETRY", ACTION_RESTART, OutcomeBox::COMPACT);
+}
+
+void StageHUD::show_game_over(const std::string& title, const std::string& detail) {
+    _show_outcome_panel(title, true, detail, "START FROM STAGE 1", ACTION_RESTART_CAMPAIGN, OutcomeBox::WIDE);
+}
+
+void StageHUD::show_stage02_complete(int /*combined_score*/) {
+    show_outcome("", "CONTINUE");
+    _primary_action = ACTION_START_BONUS;
+}
+
+void StageHUD::_show_outcome_panel(const std::string& title, bool title_always, const std::string& detail,
+                                   const std::string& button, const std::string& action, OutcomeBox box) {
+    Parts& p = *_parts;
+    set_shown(p.story.get(), false);  // the presenter's own state stays as it is
+    if (Label* t = p.title.get()) {
+        t->set_text(title);
+        t->set_visible(title_always || !title.empty());
+    }
+    set_shown(p.hook.get(), false);
+    if (Label* stats = p.stats.get()) {
+        stats->set_text(detail);
+        stats->set_visible(!detail.empty());
+    }
+    if (Button* restart = p.restart.get()) restart->set_text(button);
+    _primary_action = action;
+    set_shown(p.secondary.get(), false);
+
+    // The box is centred on the screen; the title and stats lines sit above and below the compact
+    // box, inside the wide one.
+    Control* panel = p.panel.get();
+    const bool wide = box == OutcomeBox::WIDE;
+    const Vector2 half = wide ? Vector2(180, 72) : Vector2(126, 48);
+    if (panel) panel->set_offsets(-half.x, -half.y, half.x, half.y);
+    const Vector2 size = half * 2.0f;
+    if (Button* restart = p.restart.get()) restart->set_rect(wide ? Rect2(68, 70, 224, 56) : Rect2(24, 20, 204, 56));
+    if (Label* t = p.title.get()) t->set_rect(wide ? Rect2(18, 12, 324, 38) : Rect2(0, -36, size.x, 30));
+    if (Label* stats = p.stats.get()) stats->set_rect(wide ? Rect2(18, 48, 324, 20) : Rect2(0, size.y + 6, size.x, 20));
+
+    set_shown(p.outcome.get(), true);
+    _outcome_input_grace = OUTCOME_INPUT_GRACE_SECONDS;
+    defer([this] {
+        Button* restart = _parts->restart.get();
+        if (restart && is_outcome_visible()) restart->take_focus();
+    });
+}
+
+void StageHUD::hide_outcome() {
+    Parts& p = *_parts;
+    set_shown(p.outcome.get(), false);
+    if (Button* restart = p.restart.get(); restart && restart->has_focus()) restart->drop_focus();
+    for (Label* line : {p.hook.get(), p.stats.get()})
+        if (line) {
+            line->set_text("");
+            line->hide();
+        }
+    set_shown(p.title.get(), false);
+    set_shown(p.secondary.get(), false);
+}
+
+void StageHUD::set_outcome_action_callback(Object* owner, OutcomeCallback callback) {
+    _outcome_callback_owner = owner && callback ? Handle<Object>(owner) : Handle<Object>();
+    _outcome_action_callback = owner ? std::move(callback) : OutcomeCallback();
+}
+
+void StageHUD::press_primary_outcome() {
+    // A callback whose owner is gone counts as none: the request goes out on the bus.
+    if (_outcome_action_callback && _outcome_callback_owner.alive()) {
+        const std::string action = _primary_action;  // the callback may show another panel
+        _outcome_action_callback(action);
+        return;
+    }
+    StageBus* bus = _bus();
+    if (!bus) return;
+    if (_primary_action == ACTION_CONTINUE || _primary_action == ACTION_START_BONUS)
+        bus->continue_requested.emit();
+    else if (_primary_action == ACTION_RESTART_CAMPAIGN)
+        bus->restart_campaign_requested.emit();
+    else
+        bus->restart_requested.emit();
+}
+
+void StageHUD::_on_secondary_pressed() {
+    if (StageBus* bus = _bus()) bus->restart_campaign_requested.emit();
+}
+
 void StageHUD::on_frame(double delta) {
+    _outcome_input_grace = std::max(0.0, _outcome_input_grace - delta);
     if (_heart_effect_remaining > 0.0) {
         _heart_effect_remaining = std::max(0.0, _heart_effect_remaining - delta);
         if (_heart_effect_remaining <= 0.0) {
@@ -533,6 +635,11 @@ void StageHUD::on_unhandled_input(InputEvent& event) {
     if (event.is_key_press(Key::F12)) {
         set_debug_visible(!_debug_visible);
         event.consume();
+        return;
+    }
+    if (event.is_press_of("restart") && is_outcome_visible() && _outcome_input_grace <= 0.0) {
+        event.consume();
+        press_primary_outcome();
     }
 }
 

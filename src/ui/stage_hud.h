@@ -95,6 +95,12 @@ public:
     static constexpr double DEBUG_REFRESH_SECONDS = 0.1;
     static constexpr const char* START_OBJECTIVE = "REACH THE MIRE GATE";
     static constexpr const char* DEFAULT_BOSS_NAME = "BOGROOT MATRIARCH";
+    static constexpr double OUTCOME_INPUT_GRACE_SECONDS = 0.35;
+    // Outcome actions.
+    static constexpr const char* ACTION_CONTINUE = "continue";
+    static constexpr const char* ACTION_START_BONUS = "start_bonus";
+    static constexpr const char* ACTION_RESTART = "restart";
+    static constexpr const char* ACTION_RESTART_CAMPAIGN = "restart_campaign";
     static constexpr int RECORDS_FONT_SIZE = 10;
     static constexpr int RECORDS_MIN_FONT_SIZE = 7;
 
@@ -170,6 +176,24 @@ public:
     void set_debug_visible(bool value);
     bool is_debug_visible() const { return _debug_visible; }
 
+    // --- outcome panel: the end-of-attempt overlay with one primary button ---
+    using OutcomeCallback = std::function<void(const std::string& action)>;
+    // Compact box; "CONTINUE" (exactly) gives CONTINUE / "continue", any other text RETRY / "restart".
+    void show_outcome(const std::string& title, const std::string& action);
+    void show_retry(const std::string& title = "", const std::string& detail = "");
+    void show_game_over(const std::string& title = "GAME OVER", const std::string& detail = "");
+    // CONTINUE with the action "start_bonus"; the score is not shown.
+    void show_stage02_complete(int combined_score);
+    void hide_outcome();
+    // From now on the outcome action goes to callback instead of the bus, for as long as owner lives;
+    // a null owner or an empty callback returns the HUD to the bus requests.
+    void set_outcome_action_callback(Object* owner, OutcomeCallback callback);
+    // What a press of the primary button does (a touch, a click, an activation or `restart`).
+    void press_primary_outcome();
+    const std::string& primary_action() const { return _primary_action; }
+    double outcome_input_grace() const { return _outcome_input_grace; }
+    bool is_outcome_visible() const;
+
     // --- state read by tests and tools ---
     const std::string& pip_state(int index) const { return _pip_states.at(size_t(index)); }
     const std::string& life_state(int index) const { return _life_states.at(size_t(index)); }
@@ -217,6 +241,10 @@ private:
     void _repaint_boss_segments();
     void _refresh_debug();
     void _on_stage_ready();
+    enum class OutcomeBox { COMPACT, WIDE };
+    void _show_outcome_panel(const std::string& title, bool title_always, const std::string& detail,
+                             const std::string& button, const std::string& action, OutcomeBox box);
+    void _on_secondary_pressed();
     bool _started() const { return _ready && hud_profile != nullptr; }
 
     std::unique_ptr<Parts> _parts;
@@ -250,6 +278,11 @@ private:
     std::string _objective_text;
     std::string _records_text;
     bool _applying_visibility = false;
+
+    std::string _primary_action = ACTION_RESTART;
+    OutcomeCallback _outcome_action_callback;
+    Handle<Object> _outcome_callback_owner;
+    double _outcome_input_grace = 0.0;
 };
 
 }  // namespace kel

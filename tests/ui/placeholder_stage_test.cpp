@@ -112,10 +112,10 @@ TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecyc
         int bus_continues = 0;
         bus->continue_requested.connect(&listener, [&] { ++bus_continues; });
         press("ui_accept");
-        EXPECT_FALSE(stage->continue_button()->is_visible());
+        EXPECT_FALSE(stage->continue_button()->visible_in_scene());
         step(int((PlaceholderStage::EXIT_SECONDS + StageLifecycle::HANDOFF_FAILSAFE_SECONDS) * 64) + 2);
         ASSERT_EQ(stage_of(*this), stage);
-        ASSERT_TRUE(stage->continue_button()->is_visible());
+        ASSERT_TRUE(stage->continue_button()->visible_in_scene());
         EXPECT_TRUE(stage->continue_button()->has_focus());
         flow->last_completed_stage_id = id;
         press("ui_accept");  // presses the focused CONTINUE
