@@ -6,6 +6,7 @@
 #include "ui/landing_screen.h"
 #include "ui/placeholder_stage.h"
 #include "ui/stage_hud.h"
+#include "ui/stage_narrative_presenter.h"
 
 namespace kel {
 
@@ -13,6 +14,7 @@ void register_ui_types() {
     register_node_type<LandingScreen>("LandingScreen");
     register_node_type<PlaceholderStage>("PlaceholderStage");
     register_node_type<StageHUD>("StageHUD");
+    register_node_type<StageNarrativePresenter>("StageNarrativePresenter");
     register_resource_class<HudProfile>("HudProfile")
         .field("profile_id", &HudProfile::profile_id)
         .field("health_pips", &HudProfile::health_pips)

@@ -24,6 +24,7 @@ struct Shot {
     const char* stage_id;
     const char* file;  // without the size suffix
     std::function<void(StageHUD&)> fill;
+    bool phone_too = true;  // also drawn with phone insets
 };
 
 // A phone in landscape: 1280x720 window, a notch of 80 px on the left and right, a 30 px home bar.
@@ -51,6 +52,7 @@ bool draw(const Shot& shot, bool phone, const std::string& out_dir) {
     auto* hud = tree.current_scene() ? tree.current_scene()->node_at_as<StageHUD>("HUD") : nullptr;
     if (!hud) return false;
     shot.fill(*hud);
+    tree.step_frame(kel::SceneTree::TICK_SECONDS);
     tree.step_frame(kel::SceneTree::TICK_SECONDS);
     const std::string file = out_dir + "/" + shot.file + (phone ? "_phone.png" : "_640x360.png");
     const bool ok = tree.ext<kel::Renderer>().save_png(file);
@@ -115,9 +117,16 @@ int main(int argc, char** argv) {
              h.update_economy(2031);
              h.set_objective("SHOVE THE SPIDERS INTO THE MUD");
          }},
+        // The outcome panels sit in the middle of the screen, whatever the insets.
+        {"swamp_walk_01", "outcome_game_over", [](StageHUD& h) { h.show_game_over(); }, false},
+        {"rootway_gauntlet_04", "outcome_retry", [](StageHUD& h) { h.show_retry("RUN FAILED", "2 LIVES LEFT"); },
+         false},
+        {"mire_crossing_05", "outcome_stage_complete",
+         [](StageHUD& h) { h.show_outcome("MIRE CROSSED", "CONTINUE"); }, false},
     };
     bool ok = true;
     for (const Shot& s : shots)
-        for (bool phone : {false, true}) ok = draw(s, phone, out) && ok;
+        for (bool phone : {false, true})
+            if (!phone || s.phone_too) ok = draw(s, phone, out) && ok;
     return ok ? 0 : 1;
 }
