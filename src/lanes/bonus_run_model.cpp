@@ -88,10 +88,7 @@ BonusRunModel::TokenList BonusRunModel::advance(double delta_seconds) {
 
 double BonusRunModel::current_lane_y() const {
     if (!contract_check(_course != nullptr, "BonusRunModel must be set up before reading lane state")) return 0.0;
-    const int below = std::clamp(int(std::floor(_lane_position)), 0, BonusCourseDefinition::LANE_COUNT - 1);
-    const double fraction = _lane_position - below;
-    if (fraction <= 0.0 || below == BonusCourseDefinition::LANE_COUNT - 1) return _course->lane_y(below);
-    return lerp(_course->lane_y(below), _course->lane_y(below + 1), fraction);
+    return _course->lane_y_at(_lane_position);
 }
 
 double BonusRunModel::target_lane_y() const {

@@ -348,11 +348,7 @@ void LaneGauntletRunModel::_resolve_row(double row_distance, GauntletStepResult&
 
 double LaneGauntletRunModel::current_lane_y() const {
     if (!contract_check(_course != nullptr, "LaneGauntletRunModel.current_lane_y: no course")) return 0.0;
-    const int last = LaneGauntletCourseDefinition::LANE_COUNT - 1;
-    const int below = std::clamp(int(std::floor(_current_lane_position)), 0, last);
-    const int above = std::clamp(int(std::ceil(_current_lane_position)), 0, last);
-    if (below == above) return _course->lane_y(below);
-    return lerp(_course->lane_y(below), _course->lane_y(above), _current_lane_position - below);
+    return _course->lane_y_at(_current_lane_position);
 }
 
 int LaneGauntletRunModel::prize_count(const std::string& prize_tier) const {
