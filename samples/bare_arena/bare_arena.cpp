@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "actors/player/player_controller.h"
+#include "arena_sparring.h"
 #include "actors/player/sprite_frames_builder.h"
 #include "content/combat_definition.h"
+#include "content/enemy_definition.h"
 #include "content/stage_definition.h"
 #include "core/collision_layers.h"
 #include "engine/core/contract.h"
@@ -43,6 +45,12 @@ bool BareArena::set_prop(std::string_view name, const Value& value) {
         combat_definition = std::move(c);
         return true;
     }
+    if (name == "sparring_enemy") {
+        auto e = std::dynamic_pointer_cast<const EnemyDefinition>(value.as_resource());
+        if (!e) return false;
+        sparring_enemy = std::move(e);
+        return true;
+    }
     if (name == "player_scene" && value.is_text()) {
         player_scene = value.as_text();
         return true;
@@ -58,6 +66,11 @@ void BareArena::on_enter() {
     _build_world();
     _spawn_player();
     _follow_player();
+    if (sparring_enemy && get_player()) {
+        const float min_x = float(definition_res->player_min_x()) - BOUNDARY_INSET_PX;
+        const float max_x = float(definition_res->player_max_x()) + BOUNDARY_INSET_PX;
+        add_owned(std::make_unique<ArenaSparring>(sparring_enemy, get_player(), _stage_root, min_x, max_x));
+    }
 }
 
 // Ground from wall to wall, top on the ground line; the walls' inner faces 22 px outside the bounds.

@@ -5,7 +5,8 @@
 // as its builder (no obstacles, no arena planes).
 //
 // Scene props: "stage_definition" (StageDefinition: bounds, ground line, spawn), "combat_definition"
-// (CombatDefinition), "player_scene" (path of the hero's scene).
+// (CombatDefinition), "player_scene" (path of the hero's scene), and optionally "sparring_enemy"
+// (EnemyDefinition): one enemy of that kind next to the hero, fought as in a stage (ArenaSparring).
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace kel {
 
 class Camera2D;
 class CombatDefinition;
+class EnemyDefinition;
 
 class BareArena : public StageLoaderBase {
 public:
@@ -29,6 +31,7 @@ public:
 
     std::shared_ptr<const CombatDefinition> combat_definition;
     std::string player_scene;
+    std::shared_ptr<const EnemyDefinition> sparring_enemy;
 
     void on_enter() override;
     void on_frame(double delta) override;

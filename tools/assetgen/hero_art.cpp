@@ -18,6 +18,7 @@
 #include "engine/math/math_util.h"
 #include "engine/render/png_file.h"
 #include "engine/resource/resource_loader.h"
+#include "review_sheet.h"
 #include "swamp_palette.h"
 
 namespace kel::assetgen {
@@ -574,67 +575,9 @@ Image strip(int count, const PoseAt& pose) {
     return atlas;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Review sheet: each animation on one row, cropped around the root, over a swamp backdrop with
-// the ground line, and the animation's name in a tiny pixel font.
+// Review sheet: each animation on one row, cropped around the root.
 
-constexpr int CROP_X = 40, CROP_Y = 100, CROP_W = 300, CROP_H = 212;
-constexpr int LABEL_H = 22;
-
-// 3 x 5 glyphs, rows top to bottom, bit 2 the left column.
-int glyph_row(char c, int row) {
-    static const std::array<std::pair<char, std::array<int, 5>>, 22> GLYPHS = {{
-        {'a', {2, 5, 7, 5, 5}}, {'b', {6, 5, 6, 5, 6}}, {'c', {3, 4, 4, 4, 3}}, {'d', {6, 5, 5, 5, 6}},
-        {'e', {7, 4, 6, 4, 7}}, {'f', {7, 4, 6, 4, 4}}, {'g', {3, 4, 5, 5, 3}}, {'h', {5, 5, 7, 5, 5}},
-        {'i', {7, 2, 2, 2, 7}}, {'j', {1, 1, 1, 5, 2}}, {'k', {5, 5, 6, 5, 5}}, {'l', {4, 4, 4, 4, 7}},
-        {'m', {5, 7, 7, 5, 5}}, {'n', {6, 5, 5, 5, 5}}, {'p', {6, 5, 6, 4, 4}}, {'r', {6, 5, 6, 5, 5}},
-        {'t', {7, 2, 2, 2, 2}}, {'u', {5, 5, 5, 5, 7}}, {'_', {0, 0, 0, 0, 7}}, {'0', {7, 5, 5, 5, 7}},
-        {'1', {2, 6, 2, 2, 7}}, {' ', {0, 0, 0, 0, 0}},
-    }};
-    for (auto& [ch, rows] : GLYPHS)
-        if (ch == c) return rows[size_t(row)];
-    return 0;
-}
-
-void draw_label(Image& img, int x, int y, const std::string& text, Color c) {
-    constexpr int SCALE = 3;
-    for (size_t k = 0; k < text.size(); ++k)
-        for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 3; ++col)
-                if (glyph_row(text[k], row) & (4 >> col))
-                    img.fill_rect(x + int(k) * 4 * SCALE + col * SCALE, y + row * SCALE, SCALE, SCALE, c);
-}
-
-struct Drawn {
-    std::string name;
-    int frames;
-    Image atlas;
-};
-
-Image review_sheet(const std::vector<Drawn>& rows) {
-    int most = 1;
-    for (auto& r : rows) most = std::max(most, r.frames);
-    Image sheet(most * CROP_W, int(rows.size()) * (CROP_H + LABEL_H), swamp::DEEP_WATER);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const int top = int(r) * (CROP_H + LABEL_H);
-        draw_label(sheet, 6, top + 4, rows[r].name, swamp::FOG);
-        for (int f = 0; f < rows[r].frames; ++f) {
-            Image tile(CROP_W, CROP_H);
-            tile.vertical_gradient(0, CROP_H, swamp::MURK, swamp::DEEP_WATER);
-            const int ground = int(PIVOT_Y) - CROP_Y;
-            tile.fill_rect(0, ground, CROP_W, CROP_H - ground, swamp::MUD_DARK);
-            tile.fill_rect(0, ground, CROP_W, 1, swamp::MOSS_DARK);
-            for (int y = 0; y < CROP_H; ++y)
-                for (int x = 0; x < CROP_W; ++x)
-                    tile.blend(x, y, rows[r].atlas.get(CELL_W * f + CROP_X + x, CROP_Y + y));
-            tile.fill_rect(int(PIVOT_X) - CROP_X - 2, ground, 5, 1, ACCENT);  // the root
-            tile.fill_rect(0, 0, CROP_W, 1, swamp::OUTLINE);
-            tile.fill_rect(0, 0, 1, CROP_H, swamp::OUTLINE);
-            sheet.blit(tile, f * CROP_W, top + LABEL_H);
-        }
-    }
-    return sheet;
-}
+const ReviewLayout REVIEW{CELL_W, 40, 100, 300, 212, int(PIVOT_X), int(PIVOT_Y), 22, 6, 4, 3, ACCENT};
 
 // ---------------------------------------------------------------------------------------------
 // Manifests.
@@ -673,7 +616,7 @@ void generate_hero_art(AssetWriter& out) {
         {"player_duck_jab", "duck_jab", duck_jab_keys},
     };
 
-    std::vector<Drawn> drawn;
+    std::vector<ReviewRow> drawn;
     List manifest_rows;
     for (const BaseAnimation& b : base) {
         Image atlas = strip(b.frames, b.pose);
@@ -720,7 +663,7 @@ void generate_hero_art(AssetWriter& out) {
     }
     // Review order: the state machine's animation order (idle … duck, jab, tackle, duck_jab, hurt, defeat).
     std::stable_partition(drawn.begin(), drawn.end(),
-                          [](const Drawn& d) { return d.name != "hurt" && d.name != "defeat"; });
+                          [](const ReviewRow& d) { return d.label != "hurt" && d.label != "defeat"; });
 
     const Dict manifest{{"animations", manifest_rows}};
     const Dict attack_runtime{
@@ -748,7 +691,7 @@ void generate_hero_art(AssetWriter& out) {
         own_data ? fs::path(KELVARO_DEFAULT_DATA_ROOT).parent_path() / "docs/hero_animations.png"
                  : fs::path(out.root()) / "preview/hero_animations.png";
     fs::create_directories(sheet_file.parent_path(), ec);
-    const Image sheet = review_sheet(drawn);
+    const Image sheet = review_sheet(drawn, REVIEW);
     if (!PngFile::save(sheet_file.string(), sheet.width(), sheet.height(), sheet.pixels()))
         out.note_failure(sheet_file.string());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asset_writer.h"
+#include "enemy_art.h"
 #include "hero_art.h"
 #include "sample_art.h"
 #include "ui_art.h"
@@ -23,6 +24,7 @@ constexpr Family FAMILIES[] = {
     {"samples", kel::assetgen::generate_sample_art},
     {"hero", kel::assetgen::generate_hero_art},
     {"ui", kel::assetgen::generate_ui_art},
+    {"enemies", kel::assetgen::generate_enemy_art},
 };
 
 constexpr const char* DIGEST_LIST = "assets/generated-art.sha256";

@@ -14,6 +14,8 @@ inline constexpr Color MUD = Color::hex(0x5e4630);
 inline constexpr Color REED = Color::hex(0xa89a52);
 inline constexpr Color FOG = Color::hex(0x9fb5a4);
 inline constexpr Color GLOW = Color::hex(0xc8d66a);
+// Danger: tells, active hazards, attacks about to land. The one warm warning colour.
+inline constexpr Color DANGER = Color::hex(0xd8342a);
 inline constexpr Color OUTLINE = Color::hex(0x0a0f0c);
 
 }  // namespace kel::assetgen::swamp

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_combat.h"
 #include "actors/player/player_controller.h"
 #include "actors/stage_loader_base.h"
@@ -303,8 +304,8 @@ void PlayerController::_classify_collision(const KinematicCollision& c, const ch
         source = "arena_plane_sweep";
     else if (collider && collider->in_group("world_boundary"))
         source = "world_bound_sweep";
-    else if (collider && (collider->collision_layer() & CollisionLayers::ENEMY))
-        source = "actor_movement_body";  // enemy bodies are the only bodies on the enemy layer
+    else if (dynamic_cast<const EnemyActor*>(collider))
+        source = "actor_movement_body";
     else if (authority)
         source = "movement_body_sweep";
     if (!source) return;

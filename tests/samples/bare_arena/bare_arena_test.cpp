@@ -4,7 +4,10 @@
 
 #include "actors/actor_types.h"
 #include "actors/player/player_controller.h"
+#include "actors/enemies/enemy_actor.h"
+#include "bare_arena/arena_sparring.h"
 #include "bare_arena/bare_arena.h"
+#include "content/enemy_definition.h"
 #include "content/combat_definition.h"
 #include "content/content_types.h"
 #include "core/combat_event.h"
@@ -26,7 +29,7 @@ using P = PlayerController;
 
 class Arena {
 public:
-    Arena() : _contract(ContractMode::THROW) {
+    explicit Arena(const char* scene_path = "samples/bare_arena.scene.json") : _contract(ContractMode::THROW) {
         register_engine_types();
         register_content_types();
         register_actor_types();
@@ -34,7 +37,7 @@ public:
         bus = tree.add_service(std::make_unique<StageBus>());
         tree.add_service(std::make_unique<DevSettings>());
         bus->combat_event.connect(&_listener, [this](const CombatEvent& e) { events.push_back(e); });
-        SceneFile::LoadResult scene = SceneFile::load("samples/bare_arena.scene.json");
+        SceneFile::LoadResult scene = SceneFile::load(scene_path);
         EXPECT_TRUE(scene.ok()) << scene.message;
         std::string message;
         auto root = scene.scene->instantiate(&message);
@@ -132,6 +135,44 @@ TEST(BareArena, WallsHoldTheRootOnTheStageBounds) {
     a.input().inject("move_right", true);
     a.run(400);
     EXPECT_FLOAT_EQ(a.hero->position().x, 1216.0f);
+}
+
+// Sparring: one packaged enemy stands ahead of the hero, attacks it through the slot it is granted,
+// takes the hero's jab, and a fresh one comes after its defeat.
+TEST(BareArena, SparringEnemyFightsTheHeroAndComesBack) {
+    for (const char* kind : {"leech_hound", "mire_grunt"}) {
+        SCOPED_TRACE(kind);
+        Arena a((std::string("samples/bare_arena_") + kind + ".scene.json").c_str());
+        ASSERT_NE(a.hero, nullptr);
+        auto* sparring = dynamic_cast<ArenaSparring*>(a.arena->child("ArenaSparring"));
+        ASSERT_NE(sparring, nullptr);
+        EnemyActor* e = sparring->enemy();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->definition->enemy_id, kind);
+        EXPECT_EQ(e->position(), a.hero->position() + Vector2(ArenaSparring::SPAWN_DISTANCE_PX, 0));
+        const int health = a.hero->health;
+        for (int i = 0; i < 240 && a.hero->health == health; ++i) a.run(1);
+        EXPECT_EQ(a.hero->health, health - 1) << "the enemy's attack landed";
+        ASSERT_FALSE(a.events.empty());
+        EXPECT_EQ(a.events[0].event_type, CombatEvent::ATTACK_STARTED);
+        // The hero jabs back until the enemy is down.
+        a.run(60);
+        Handle<EnemyActor> first(e);
+        for (int i = 0; i < 40 && first.alive() && e->state != EnemyActor::STATE_DEFEAT; ++i) {
+            a.hero->set_position(e->position() - Vector2(40, 0));  // in reach, facing it
+            a.hero->set_facing_direction(true);
+            a.tap("attack");
+            a.run(24);
+        }
+        ASSERT_TRUE(first.alive());
+        EXPECT_EQ(e->state, EnemyActor::STATE_DEFEAT);
+        a.run(int((e->definition->defeat_count_seconds + ArenaSparring::RESPAWN_DELAY_SECONDS) * 60.0) + 4);
+        a.tree.run_end_of_frame();
+        EXPECT_FALSE(first.alive());
+        ASSERT_NE(sparring->enemy(), nullptr);
+        EXPECT_NE(sparring->enemy(), e);
+        EXPECT_TRUE(a.log.errors().empty()) << a.log.errors().front();
+    }
 }
 
 }  // namespace
