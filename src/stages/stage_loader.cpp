@@ -21,6 +21,7 @@
 #include "engine/physics/area_2d.h"
 #include "engine/physics/static_body_2d.h"
 #include "engine/render/animated_sprite2d.h"
+#include "engine/render/animation_set.h"
 #include "engine/render/camera2d.h"
 #include "engine/resource/scene_file.h"
 #include "engine/text/text_util.h"
@@ -41,6 +42,14 @@ bool validation_passes(F&& validate) {
     } catch (const ContractViolation& e) {
         return contract_check(false, e.sentence());
     }
+}
+
+// The hero's animation set, built once per run and shared read-only by every stage's hero: decoding
+// its atlases costs several times the rest of a stage's start-up. Kept for the whole run (never
+// destroyed at exit, so no texture outlives the texture cache's own teardown).
+const std::shared_ptr<AnimationSet>& hero_animation_set() {
+    static const auto* set = new std::shared_ptr<AnimationSet>(SpriteFramesBuilder::build());
+    return *set;
 }
 
 }  // namespace
@@ -287,7 +296,7 @@ bool StageLoader::_spawn_player() {
     if (!contract_check(hero != nullptr, "player_scene did not instantiate a PlayerController")) return false;
     // The hero checks its definition and animation set as it enters, so both come first.
     hero->definition = definition_res;
-    hero->sprite->set_animation_set(SpriteFramesBuilder::build());
+    hero->sprite->set_animation_set(hero_animation_set());
     hero->sprite->set_offset(SpriteFramesBuilder::ROOT_OFFSET);
     hero->sprite->play("idle");
     hero->set_position(definition_res->spawn_root.to_float());

@@ -297,9 +297,9 @@ class AlteredArt : public TestStageLoader {
 public:
     std::function<void(Node2D&)> alter;
     bool _build_stage_art() override {
-        TestStageLoader::_build_stage_art();
+        const bool built = StageLoader::_build_stage_art();
         alter(*presentation_layer);
-        return true;
+        return built;
     }
 };
 

@@ -2,9 +2,7 @@
 // A stage scene for the builder's tests: the bus and developer settings, the packaged stage catalog
 // (or a copy with one change), and a builder at the root with the stage scene's layout (StageRoot with
 // its layers and camera, a "StageDirector" stand-in that listens for stage_ready, and a "HUD" node).
-//
-// The builder under test stands in for the art step: it places each obstacle's sprite in
-// PresentationLayer, tagged as the stage art tags it, so the obstacle bodies find what they check.
+// The builder under test runs the packaged art step; its build steps are within the tests' reach.
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,7 +43,7 @@ inline std::shared_ptr<const StageCatalog> packaged_catalog() {
     return catalog;
 }
 
-// The builder with its steps within reach and the art step stood in for.
+// The builder with its steps within reach.
 class TestStageLoader : public StageLoader {
 public:
     using StageLoader::_build_ground;
@@ -53,17 +51,6 @@ public:
     using StageLoader::_resolve_scene_nodes;
     using StageLoader::StageLoader;
 
-    bool _build_stage_art() override {
-        for (const auto& o : definition_res->traversal_obstacles) {
-            auto sprite = std::make_unique<Node2D>(o->obstacle_id);
-            sprite->set_position({float(o->collision_center.x), float(stage_ground_y)});
-            sprite->meta().set("asset_id", Value(o->asset_id));
-            sprite->meta().set("collision_center_world", Value(o->collision_center));
-            sprite->meta().set("collision_size", Value(o->collision_size));
-            presentation_layer->add_owned(std::move(sprite));
-        }
-        return true;
-    }
 };
 
 // The director's place in the scene: it connects to stage_ready while it readies (before the

@@ -21,6 +21,17 @@ bool AssetWriter::write_png(const std::string& packaged_path, const Image& image
     return _record(packaged_path);
 }
 
+bool AssetWriter::write_png_indexed(const std::string& packaged_path, const Image& image) {
+    const std::filesystem::path file = std::filesystem::path(_root) / packaged_path;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (!PngFile::save_indexed(file.string(), image.width(), image.height(), image.pixels())) {
+        note_failure(file.string());
+        return false;
+    }
+    return _record(packaged_path);
+}
+
 bool AssetWriter::write_text(const std::string& packaged_path, const std::string& text) {
     const std::filesystem::path file = std::filesystem::path(_root) / packaged_path;
     std::error_code ec;

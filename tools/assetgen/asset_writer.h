@@ -15,6 +15,8 @@ public:
 
     // Writes the image as PNG at a packaged path ("assets/samples/swamp_tile.png"). False on failure.
     bool write_png(const std::string& packaged_path, const Image& image);
+    // The same as an 8-bit palette PNG when the image holds at most 256 colours (large stage art).
+    bool write_png_indexed(const std::string& packaged_path, const Image& image);
     // Writes text (a manifest) at a packaged path and lists it like the images. False on failure.
     bool write_text(const std::string& packaged_path, const std::string& text);
     // A file written outside the data tree (a review sheet) that could not be written: the run fails.

@@ -11,6 +11,7 @@
 #include "hero_art.h"
 #include "sample_art.h"
 #include "ui_art.h"
+#include "stage_art.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr Family FAMILIES[] = {
     {"hero", kel::assetgen::generate_hero_art},
     {"ui", kel::assetgen::generate_ui_art},
     {"enemies", kel::assetgen::generate_enemy_art},
+    {"stages", kel::assetgen::generate_stage_art},
 };
 
 constexpr const char* DIGEST_LIST = "assets/generated-art.sha256";

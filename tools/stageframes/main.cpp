@@ -4,6 +4,9 @@
 //
 // pit_hazard_cue.png: a strip of ground with a 64-px stage-01 pit (mud accent) and the 80-px
 // stage-02 causeway (blackwater accent), each with its marker, at scale 1 and, below, at scale 3.
+// stage01_sinkhole.png, stage01_washout.png, stage02_causeway.png, stage02_spore_vents.png: the
+// packaged stages as the builder lays them out, the camera on the hazard and the hero beside it
+// (on the vents frame the first vent shows its active art and the second its tell).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,10 +14,21 @@
 #include "../assetgen/swamp_palette.h"
 #include "engine/core/node2d.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/strf.h"
 #include "engine/render/camera2d.h"
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
+#include "actors/actor_types.h"
+#include "actors/player/player_controller.h"
+#include "content/content_types.h"
+#include "content/stage_catalog.h"
+#include "core/dev_settings.h"
+#include "core/stage_bus.h"
+#include "engine/render/sprite2d.h"
+#include "engine/render/textures.h"
+#include "engine/resource/resource_loader.h"
 #include "stages/pit_hazard_cue.h"
+#include "stages/stage_loader.h"
 
 namespace {
 
@@ -49,11 +63,67 @@ void add_pit(Node* parent, Vector2 at, float scale, const char* hazard_id, float
     cue->set_phase(phase);
 }
 
+struct StageShot {
+    const char* file;
+    const char* stage_id;
+    float camera_x;
+    float hero_x;
+    bool vents_live;
+};
+
+// One frame of a packaged stage; false when the stage did not start or the frame was not written.
+bool shoot_stage(const std::string& out_dir, const std::shared_ptr<const StageCatalog>& catalog, const StageShot& shot) {
+    SceneTree tree;
+    Renderer& r = tree.ext<Renderer>();
+    r.use_software_surface(640, 360);
+    tree.add_service(std::make_unique<StageBus>());
+    tree.add_service(std::make_unique<DevSettings>());
+    auto loader = std::make_unique<StageLoader>("Stage");
+    loader->stage_catalog = catalog;
+    loader->stage_id = shot.stage_id;
+    loader->player_scene = "actors/player/player.scene.json";
+    auto root = std::make_unique<Node2D>("StageRoot");
+    for (const char* layer : {"PanelLayer", "HazardPresentationLayer", "PresentationLayer", "GroundLayer",
+                              "HazardRecoveryLayer", "WorldBoundaryLayer", "ArenaPlaneLayer", "ObstacleLayer"})
+        root->add_child(std::make_unique<Node2D>(layer));
+    root->add_child(std::make_unique<Camera2D>("StageCamera"));
+    loader->add_child(std::move(root));
+    auto* l = static_cast<StageLoader*>(tree.set_current_scene(std::move(loader)));
+    if (!l->is_started()) return false;
+    l->get_player()->set_position({shot.hero_x, 704.0f});
+    if (shot.vents_live) {
+        const char* states[] = {"texture_active", "texture_tell"};
+        for (int i = 0; i < 2; ++i) {
+            auto* vent = static_cast<Sprite2D*>(l->hazard_presentation_layer->child(strf("spore_vent_%02d", i + 1)));
+            if (vent) vent->set_texture(Textures::load(vent->meta().get(states[i], Value()).as_text()));
+        }
+    }
+    tree.step_frame(SceneTree::TICK_SECONDS);
+    l->camera->set_position({shot.camera_x, 564.0f});
+    tree.step_frame(SceneTree::TICK_SECONDS);
+    const std::string file = out_dir + "/" + shot.file;
+    if (!r.save_png(file)) return false;
+    std::printf("%s\n", file.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string out_dir = argc > 1 ? argv[1] : "docs/stages";
     std::filesystem::create_directories(out_dir);
+    register_content_types();
+    register_actor_types();
+    const auto catalog = ResourceLoader::load_as<StageCatalog>("production/content/catalogs/kelvaro_stage_catalog.res.json");
+    const StageShot shots[] = {{"stage01_sinkhole.png", "swamp_walk_01", 1100, 1100, false},
+                               {"stage01_washout.png", "swamp_walk_01", 4500, 4420, false},
+                               {"stage02_causeway.png", "swamp_walk_02", 1080, 960, false},
+                               {"stage02_spore_vents.png", "swamp_walk_02", 3240, 3240, true}};
+    for (const StageShot& shot : shots)
+        if (!catalog || !shoot_stage(out_dir, catalog, shot)) {
+            std::fprintf(stderr, "kelvaro-stageframes: could not shoot %s\n", shot.file);
+            return 1;
+        }
     SceneTree tree;
     Renderer& r = tree.ext<Renderer>();
     r.use_software_surface(640, 360);
