@@ -36,12 +36,7 @@ void stage_start_up(benchmark::State& state, const char* stage_id) {
         loader->stage_catalog = catalog;
         loader->stage_id = stage_id;
         loader->player_scene = "actors/player/player.scene.json";
-        auto root = std::make_unique<Node2D>("StageRoot");
-        for (const char* layer : {"PanelLayer", "HazardPresentationLayer", "PresentationLayer", "GroundLayer",
-                                  "HazardRecoveryLayer", "WorldBoundaryLayer", "ArenaPlaneLayer", "ObstacleLayer"})
-            root->add_child(std::make_unique<Node2D>(layer));
-        root->add_child(std::make_unique<Camera2D>("StageCamera"));
-        loader->add_child(std::move(root));
+        loader->add_stage_root_layout();
         state.ResumeTiming();
         auto* started = static_cast<StageLoader*>(tree->set_current_scene(std::move(loader)));
         if (!started->is_started()) state.SkipWithError("the stage did not start");

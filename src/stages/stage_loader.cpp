@@ -72,6 +72,15 @@ bool StageLoader::set_prop(std::string_view name, const Value& value) {
     return StageLoaderBase::set_prop(name, value);
 }
 
+void StageLoader::add_stage_root_layout() {
+    auto root = std::make_unique<Node2D>("StageRoot");
+    for (const char* layer : {"PanelLayer", "HazardPresentationLayer", "PresentationLayer", "GroundLayer",
+                              "HazardRecoveryLayer", "WorldBoundaryLayer", "ArenaPlaneLayer", "ObstacleLayer"})
+        root->add_child(std::make_unique<Node2D>(layer));
+    root->add_child(std::make_unique<Camera2D>("StageCamera"));
+    add_child(std::move(root));
+}
+
 void StageLoader::on_ready() {
     if (_started) return;
     _started = _start_up();

@@ -115,6 +115,10 @@ public:
     static std::vector<Vector2i> ground_spans_between(std::vector<const FloorGapPit*> pits, int min_x,
                                                       int max_x);
 
+    // Adds the StageRoot of the layout above, its eight empty layers and a camera: what a stage scene
+    // file holds, for stages put together in code (tools, benchmarks, tests). Call before entering.
+    void add_stage_root_layout();
+
     void on_ready() override;
     void on_tick(double delta) override;
     bool set_prop(std::string_view name, const Value& value) override;

@@ -86,12 +86,7 @@ public:
 
 // Builds the scene layout under a fresh builder; the layers, camera, director and HUD in scene order.
 inline void add_stage_layout(StageLoader& loader) {
-    auto root = std::make_unique<Node2D>("StageRoot");
-    for (const char* layer : {"PanelLayer", "HazardPresentationLayer", "PresentationLayer", "GroundLayer",
-                              "HazardRecoveryLayer", "WorldBoundaryLayer", "ArenaPlaneLayer", "ObstacleLayer"})
-        root->add_child(std::make_unique<Node2D>(layer));
-    root->add_child(std::make_unique<Camera2D>("StageCamera"));
-    loader.add_child(std::move(root));
+    loader.add_stage_root_layout();
     loader.add_child(std::make_unique<ReadyListener>("StageDirector"));
     loader.add_child(std::make_unique<Node>("HUD"));
 }

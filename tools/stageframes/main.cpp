@@ -82,12 +82,7 @@ bool shoot_stage(const std::string& out_dir, const std::shared_ptr<const StageCa
     loader->stage_catalog = catalog;
     loader->stage_id = shot.stage_id;
     loader->player_scene = "actors/player/player.scene.json";
-    auto root = std::make_unique<Node2D>("StageRoot");
-    for (const char* layer : {"PanelLayer", "HazardPresentationLayer", "PresentationLayer", "GroundLayer",
-                              "HazardRecoveryLayer", "WorldBoundaryLayer", "ArenaPlaneLayer", "ObstacleLayer"})
-        root->add_child(std::make_unique<Node2D>(layer));
-    root->add_child(std::make_unique<Camera2D>("StageCamera"));
-    loader->add_child(std::move(root));
+    loader->add_stage_root_layout();
     auto* l = static_cast<StageLoader*>(tree.set_current_scene(std::move(loader)));
     if (!l->is_started()) return false;
     l->get_player()->set_position({shot.hero_x, 704.0f});
