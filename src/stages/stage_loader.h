@@ -35,6 +35,7 @@
 #include "actors/stage_loader_base.h"
 #include "engine/core/signal.h"
 #include "engine/math/vector2.h"
+#include "stages/stage_camera_rig.h"
 
 namespace kel {
 
@@ -110,6 +111,23 @@ public:
     const std::vector<Vector2i>& get_ground_spans() const { return _ground_spans; }
     bool is_started() const { return _started; }
 
+    // --- the follow camera (StageCameraRig; stage_loader_camera.cpp) ---
+    void set_camera_lock(double min_x, double max_x);
+    void clear_camera_lock();
+    void set_camera_target_x_for_runtime(double target_x);
+    void clear_camera_target_x_for_runtime();
+    void apply_camera_impulse(double direction_x);
+    bool is_camera_lock_active() const;
+    double get_camera_lock_min_x() const;
+    double get_camera_lock_max_x() const;
+    bool is_camera_target_x_overridden() const;
+    double get_camera_target_x_override() const;
+    double get_camera_coverage_factor() const;
+    double get_camera_world_half_width() const;
+    double get_camera_lock_clamp_half_width() const;
+    double get_camera_center_y_for_mode() const;
+    const StageCameraRig& camera_rig() const { return _camera_rig; }
+
     // The spans of ground over [min_x, max_x] between the gaps, whatever order the pits come in.
     // Asserts "Pit hazards must be ordered and non-overlapping" (an offending gap is then skipped).
     static std::vector<Vector2i> ground_spans_between(std::vector<const FloorGapPit*> pits, int min_x,
@@ -153,6 +171,7 @@ private:
     StaticBody2D* _arena_plane_right = nullptr;
     std::map<ObjectId, std::shared_ptr<const TraversalObstacleDefinition>> _obstacle_by_body;
     bool _started = false;
+    StageCameraRig _camera_rig;
 };
 
 }  // namespace kel
