@@ -4,6 +4,7 @@
 
 #include "actors/actor_types.h"
 #include "audio/combat_sfx_manager.h"
+#include "audio/music_manager.h"
 #include "content/content_types.h"
 #include "core/campaign_flow.h"
 #include "core/dev_settings.h"
@@ -41,6 +42,7 @@ void boot_game(SceneTree& tree) {
     tree.add_service(std::make_unique<StageBus>());
     tree.add_service(std::make_unique<DevSettings>());
     tree.add_service(std::make_unique<CampaignFlow>());
+    tree.add_service(std::make_unique<MusicManager>());
     tree.add_service(std::make_unique<CombatSFXManager>());
 }
 

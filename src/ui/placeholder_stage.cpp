@@ -1,6 +1,8 @@
 #include "ui/placeholder_stage.h"
 
+#include "content/stage_definition.h"
 #include "core/campaign_flow.h"
+#include "core/music_service.h"
 #include "core/stage_bus.h"
 #include "core/stage_lifecycle.h"
 #include "engine/core/contract.h"
@@ -83,6 +85,21 @@ void PlaceholderStage::on_ready() {
         _enter_play();
     }
     _refresh_status();
+    _announce_ready();
+}
+
+// Tells the audio services which stage stands here, as a real stage does: stage_ready with a
+// definition of its id, and for a lane stage its director's own music call right after.
+void PlaceholderStage::_announce_ready() {
+    StageBus* bus = _bus();
+    if (!bus || _stage_id.empty()) return;
+    auto definition = std::make_shared<StageDefinition>();
+    definition->stage_id = _stage_id;
+    bus->stage_ready.emit(definition);
+    MusicService* music = tree() ? MusicService::find(*tree()) : nullptr;
+    if (!music) return;
+    if (_stage_id == CampaignFlow::BONUS_STAGE_ID) music->play_bonus_stage_music();
+    if (_stage_id == CampaignFlow::STAGE04_ID) music->play_stage04_music();
 }
 
 void PlaceholderStage::_build_screen() {

@@ -67,6 +67,7 @@ private:
     StageBus* _bus() const;
     int _entry_score() const;
     void _build_screen();
+    void _announce_ready();
     void _refresh_status();
     void _enter_play();
     void _on_continue_pressed();

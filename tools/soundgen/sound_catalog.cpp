@@ -1,5 +1,6 @@
 #include "sound_catalog.h"
 
+#include "music_recipes.h"
 #include "note_sequence.h"
 #include "synth.h"
 
@@ -119,7 +120,7 @@ GeneratedSound music_stage02_victory_reprise() {
 }  // namespace
 
 std::vector<SoundRecipe> sound_catalog() {
-    return {
+    std::vector<SoundRecipe> out = {
         {"assets/audio/samples/tone_a440_1s.wav", "A4 sine, 1.0 s one-shot", tone_a440_1s},
         {"assets/audio/samples/noise_burst_250ms.wav", "stereo noise burst, 0.25 s", noise_burst_250ms},
         {"assets/audio/samples/pulse_loop_1s.wav", "sequenced bar, loop 0 to 48000", pulse_loop_1s},
@@ -129,6 +130,8 @@ std::vector<SoundRecipe> sound_catalog() {
         {"assets/audio/stage02/music_stage02_victory_reprise.wav", "stage 02 victory reprise, 2.0 s one-shot",
          music_stage02_victory_reprise},
     };
+    for (SoundRecipe& r : music_recipes()) out.push_back(std::move(r));
+    return out;
 }
 
 }  // namespace kel
