@@ -152,9 +152,13 @@ void MusicManager::_start_traverse() {
 }
 
 void MusicManager::_on_stage_ready(std::shared_ptr<const StageDefinition> definition) {
-    if (!definition || _shut_down) return;
+    if (definition) route_stage_ready(definition->stage_id);
+}
+
+void MusicManager::route_stage_ready(const std::string& stage_id) {
+    if (_shut_down) return;
     _clear_fanfare_keys_and_coda();
-    _active_stage_id = definition->stage_id;
+    _active_stage_id = stage_id;
     _boss_mode = false;
     if (_active_stage_id == "swamp_walk_02") {
         _start_stage02();

@@ -89,6 +89,7 @@ public:
     bool is_muted() const override { return _muted; }
     double get_volume_db() const override { return _volume_db; }
     std::string get_playback_mode() const override { return _playback_mode; }
+    void route_stage_ready(const std::string& stage_id) override;
     void play_bonus_stage_music() override;
     void play_stage04_music() override;
     void reset_for_replay() override;

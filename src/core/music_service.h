@@ -26,6 +26,9 @@ public:
     virtual double get_volume_db() const = 0;
     virtual std::string get_playback_mode() const = 0;
 
+    // What stage_ready does to the music, by stage id alone. The stand-in stages, which emit no
+    // stage_ready (its other listeners need a real stage), call it directly.
+    virtual void route_stage_ready(const std::string& stage_id) = 0;
     // The lane stages start their own music right after their stage_ready.
     virtual void play_bonus_stage_music() = 0;
     virtual void play_stage04_music() = 0;

@@ -1,6 +1,5 @@
 #include "ui/placeholder_stage.h"
 
-#include "content/stage_definition.h"
 #include "core/campaign_flow.h"
 #include "core/music_service.h"
 #include "core/stage_bus.h"
@@ -88,16 +87,13 @@ void PlaceholderStage::on_ready() {
     _announce_ready();
 }
 
-// Tells the audio services which stage stands here, as a real stage does: stage_ready with a
-// definition of its id, and for a lane stage its director's own music call right after.
+// Tells the music service which stage stands here, as a real stage's stage_ready would (the stand-in
+// emits none: the HUD's story presenter would look for the stage's real story data), and for a lane
+// stage its director's own music call right after.
 void PlaceholderStage::_announce_ready() {
-    StageBus* bus = _bus();
-    if (!bus || _stage_id.empty()) return;
-    auto definition = std::make_shared<StageDefinition>();
-    definition->stage_id = _stage_id;
-    bus->stage_ready.emit(definition);
     MusicService* music = tree() ? MusicService::find(*tree()) : nullptr;
-    if (!music) return;
+    if (!music || _stage_id.empty()) return;
+    music->route_stage_ready(_stage_id);
     if (_stage_id == CampaignFlow::BONUS_STAGE_ID) music->play_bonus_stage_music();
     if (_stage_id == CampaignFlow::STAGE04_ID) music->play_stage04_music();
 }

@@ -25,7 +25,7 @@ TEST(StandInMusic, EachStandInStagePlaysItsStagesMusic) {
     SceneTree tree;
     tree.add_service(std::make_unique<StageBus>());
     auto* music = tree.add_service(std::make_unique<MusicManager>());
-    auto* sfx = tree.add_service(std::make_unique<CombatSFXManager>());
+    tree.add_service(std::make_unique<CombatSFXManager>());
     for (const auto& [stage_id, mode] : stages) {
         auto scene = std::make_unique<PlaceholderStage>(stage_id);
         scene->set_prop("stage_id", Value(stage_id));
@@ -34,8 +34,6 @@ TEST(StandInMusic, EachStandInStagePlaysItsStagesMusic) {
         EXPECT_TRUE(music->main_player()->is_sounding()) << stage_id;
         tree.step_frame(1.0 / 60.0);
     }
-    EXPECT_TRUE(sfx->ambience_player()->is_sounding()) << "stage 01 started the swamp ambience";
-    EXPECT_EQ(sfx->pool_size(), 12);
     reset_process_state();
 }
 
