@@ -1,5 +1,6 @@
 #include "actors/actor_types.h"
 
+#include "actors/enemies/bogroot_matriarch.h"
 #include "actors/player/player_controller.h"
 #include "engine/resource/node_type_registry.h"
 
@@ -7,6 +8,7 @@ namespace kel {
 
 void register_actor_types() {
     register_node_type<PlayerController>("PlayerController");
+    register_node_type<BogrootMatriarch>("BogrootMatriarch");
 }
 
 }  // namespace kel

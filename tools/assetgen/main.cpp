@@ -8,6 +8,7 @@
 
 #include "asset_writer.h"
 #include "enemy_art.h"
+#include "boss_art.h"
 #include "hero_art.h"
 #include "sample_art.h"
 #include "ui_art.h"
@@ -27,6 +28,7 @@ constexpr Family FAMILIES[] = {
     {"ui", kel::assetgen::generate_ui_art},
     {"enemies", kel::assetgen::generate_enemy_art},
     {"stages", kel::assetgen::generate_stage_art},
+    {"boss", kel::assetgen::generate_boss_art},
 };
 
 constexpr const char* DIGEST_LIST = "assets/generated-art.sha256";
