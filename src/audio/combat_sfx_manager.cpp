@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "content/stage_definition.h"
 #include "core/combat_event.h"
@@ -243,7 +244,7 @@ void CombatSFXManager::_on_combat_event(const CombatEvent& event) {
             break;
         case CombatEvent::DAMAGE_APPLIED: {
             Node* target = event.target.get();
-            if (target && target->in_group(REGULAR_ENEMY_GROUP)) {
+            if (dynamic_cast<EnemyActor*>(target)) {
                 if (event.health_after > 0) play_cue("sfx_enemy_hurt");
             } else if (dynamic_cast<PlayerController*>(target)) {
                 play_cue("sfx_player_hurt");

@@ -58,10 +58,6 @@ public:
     static constexpr const char* TAG_PRIORITY = "combat_sfx_priority";
     static constexpr const char* TAG_SEQUENCE = "combat_sfx_sequence";
 
-    // Regular enemies (the mud spider among them) join this group, so a damage record's target can
-    // be told from the hero and the boss without the audio knowing the enemy classes.
-    static constexpr const char* REGULAR_ENEMY_GROUP = "regular_enemies";
-
     explicit CombatSFXManager(std::string name = SERVICE_NAME);
     ~CombatSFXManager() override;
 

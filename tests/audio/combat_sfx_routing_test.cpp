@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "audio/audio_world.h"
 #include "core/combat_event.h"
@@ -15,12 +16,11 @@ namespace {
 
 struct Routing : AudioWorld {
     PlayerController hero;
-    Node enemy{"Enemy"};
+    EnemyActor enemy{"Hound"};
     Node boss{"Boss"};
 
     void SetUp() override {
         AudioWorld::SetUp();
-        enemy.join_group(CombatSFXManager::REGULAR_ENEMY_GROUP);
         for (const char* id : {"sfx_player_jab_swing", "sfx_attack_hit", "sfx_enemy_hurt", "sfx_player_hurt",
                                "sfx_enemy_defeat", "sfx_player_jump_takeoff", "sfx_checkpoint", "sfx_encounter_clear"})
             add_cue(cue_entry(id, 0.0, 17));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "audio/combat_sfx_manager.h"
 #include "content/stage_definition.h"
@@ -42,6 +43,7 @@ std::shared_ptr<StageDefinition> stage(const char* id) {
 struct MixWorld {
     std::shared_ptr<HeadlessClock> clock = std::make_shared<HeadlessClock>();
     std::unique_ptr<PlayerController> _hero = std::make_unique<PlayerController>();
+    std::unique_ptr<EnemyActor> _hound = std::make_unique<EnemyActor>("Hound");
     SceneTree tree;
     StageBus* bus = nullptr;
     CombatSFXManager* sfx = nullptr;
@@ -54,8 +56,7 @@ struct MixWorld {
         bus = tree.add_service(std::make_unique<StageBus>());
         sfx = tree.add_service(std::make_unique<CombatSFXManager>());
         hero = _hero.get();  // outside the tree: the records need only its type
-        enemy = tree.root()->add_child(std::make_unique<Node>("Hound"));
-        enemy->join_group(CombatSFXManager::REGULAR_ENEMY_GROUP);
+        enemy = _hound.get();
         boss = tree.root()->add_child(std::make_unique<Node>("Boss"));
     }
 
