@@ -202,7 +202,9 @@ TEST(GauntletRun, JumpRequestsAreRememberedOnlyNearTheirTurn) {
 // airborne high (taken off 0.3 s before the row) when `jump` is set.
 GauntletStepResult change_lane_before_row(LaneGauntletRunModel& run, double into, bool jump) {
     run.advance(10.0 - 0.3);
-    if (jump) EXPECT_TRUE(run.request_jump());
+    if (jump) {
+        EXPECT_TRUE(run.request_jump());
+    }
     run.advance(0.3 - into);
     EXPECT_TRUE(run.step_lane(LaneGauntletRunModel::UP));
     return run.advance(0.5);
