@@ -3,6 +3,7 @@
 #include "engine/resource/resource_class.h"
 #include "lanes/bonus_course_definition.h"
 #include "lanes/bonus_token_definition.h"
+#include "lanes/lane_gauntlet_combat_definition.h"
 #include "lanes/lane_gauntlet_course_definition.h"
 #include "lanes/lane_run_hazard_definition.h"
 
@@ -54,6 +55,24 @@ void register_lane_types() {
         .field("invulnerability_seconds", &LaneGauntletCourseDefinition::invulnerability_seconds)
         .field("tokens", &LaneGauntletCourseDefinition::tokens)
         .field("hazards", &LaneGauntletCourseDefinition::hazards);
+    register_resource_class<LaneGauntletCombatDefinition>("LaneGauntletCombatDefinition")
+        .field("schema_version", &LaneGauntletCombatDefinition::schema_version)
+        .field("combat_id", &LaneGauntletCombatDefinition::combat_id)
+        .field("boss_activation_distance", &LaneGauntletCombatDefinition::boss_activation_distance)
+        .field("boss_lane_index", &LaneGauntletCombatDefinition::boss_lane_index)
+        .field("boss_max_health", &LaneGauntletCombatDefinition::boss_max_health)
+        .field("boss_projectile_damage", &LaneGauntletCombatDefinition::boss_projectile_damage)
+        .field("player_projectile_damage", &LaneGauntletCombatDefinition::player_projectile_damage)
+        .field("player_hit_points", &LaneGauntletCombatDefinition::player_hit_points)
+        .field("boss_defeat_points", &LaneGauntletCombatDefinition::boss_defeat_points)
+        .field("player_fire_cooldown_seconds", &LaneGauntletCombatDefinition::player_fire_cooldown_seconds)
+        .field("player_projectile_travel_seconds", &LaneGauntletCombatDefinition::player_projectile_travel_seconds)
+        .field("boss_opening_delay_seconds", &LaneGauntletCombatDefinition::boss_opening_delay_seconds)
+        .field("boss_fire_interval_seconds", &LaneGauntletCombatDefinition::boss_fire_interval_seconds)
+        .field("boss_projectile_travel_seconds", &LaneGauntletCombatDefinition::boss_projectile_travel_seconds)
+        .field("projectile_lane_tolerance", &LaneGauntletCombatDefinition::projectile_lane_tolerance)
+        .field("boss_fire_lane_pattern", &LaneGauntletCombatDefinition::boss_fire_lane_pattern)
+        .field("boss_must_be_defeated", &LaneGauntletCombatDefinition::boss_must_be_defeated);
 }
 
 }  // namespace kel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/contract.h"
+#include "engine/core/log.h"
 #include "lanes/bonus_course_definition.h"
 #include "lanes/lane_gauntlet_course_definition.h"
 
@@ -13,6 +14,7 @@ namespace kel::test {
 
 // The sentence of the ContractViolation that f throws, or "" when it throws none.
 inline std::string violation_sentence(const std::function<void()>& f) {
+    LogCapture quiet;  // the contract check logs what it throws
     try {
         f();
     } catch (const ContractViolation& e) {
