@@ -1,0 +1,77 @@
+// kelvaro-cameraframes: headless frames of stage 01 through the follow camera at each developer
+// camera mode, for review of the zoom and of the ground line's place on screen.
+//
+//   kelvaro-cameraframes [OUT_DIR]   (default docs/stages)
+//
+// Writes stage01_camera_close.png, stage01_camera_moderate.png and stage01_camera_wide.png: the
+// builder lays the stage out, the hero stands at x 1300 and the camera settles on it. Exits 1 when a
+// stage does not start, a frame is not written, or the ground line (y 704) is not on screen row 320.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "actors/actor_types.h"
+#include "actors/player/player_controller.h"
+#include "content/content_types.h"
+#include "content/stage_catalog.h"
+#include "core/dev_settings.h"
+#include "core/stage_bus.h"
+#include "engine/core/scene_tree.h"
+#include "engine/render/camera2d.h"
+#include "engine/render/renderer.h"
+#include "engine/resource/resource_loader.h"
+#include "stages/stage_loader.h"
+
+namespace {
+
+using namespace kel;
+
+constexpr float HERO_X = 1300.0f;
+constexpr float GROUND_ROW = 320.0f;
+
+bool shoot(const std::string& out_dir, const std::shared_ptr<const StageCatalog>& catalog, const char* mode) {
+    SceneTree tree;
+    Renderer& r = tree.ext<Renderer>();
+    r.use_software_surface(640, 360);
+    tree.add_service(std::make_unique<StageBus>());
+    tree.add_service(std::make_unique<DevSettings>())->set_camera_mode(mode);
+    auto loader = std::make_unique<StageLoader>("Stage");
+    loader->stage_catalog = catalog;
+    loader->stage_id = "swamp_walk_01";
+    loader->player_scene = "actors/player/player.scene.json";
+    loader->add_stage_root_layout();
+    auto* l = static_cast<StageLoader*>(tree.set_current_scene(std::move(loader)));
+    if (!l->is_started()) return false;
+    l->get_player()->set_position({HERO_X, 704.0f});
+    for (int i = 0; i < 30; ++i) tree.step_frame(SceneTree::TICK_SECONDS);
+    const Transform2D view = l->camera->view_transform({640, 360});
+    const float ground_row = view.xform({HERO_X, 704.0f}).y;
+    if (std::abs(ground_row - GROUND_ROW) > 0.01f) {
+        std::fprintf(stderr, "kelvaro-cameraframes: %s puts the ground on row %.2f, not %.0f\n", mode,
+                     double(ground_row), double(GROUND_ROW));
+        return false;
+    }
+    const std::string file = out_dir + "/stage01_camera_" + mode + ".png";
+    if (!r.save_png(file)) return false;
+    std::printf("%s (camera x %.0f, y %.0f, zoom %.3f, ground on row %.0f)\n", file.c_str(),
+                double(l->camera->global_position().x), double(l->camera->global_position().y),
+                double(l->camera->zoom().y), double(ground_row));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string out_dir = argc > 1 ? argv[1] : "docs/stages";
+    std::filesystem::create_directories(out_dir);
+    register_content_types();
+    register_actor_types();
+    const auto catalog = ResourceLoader::load_as<StageCatalog>("production/content/catalogs/kelvaro_stage_catalog.res.json");
+    for (const char* mode : {"close", "moderate", "wide"})
+        if (!catalog || !shoot(out_dir, catalog, mode)) {
+            std::fprintf(stderr, "kelvaro-cameraframes: could not shoot the %s view\n", mode);
+            return 1;
+        }
+    return 0;
+}
