@@ -362,6 +362,38 @@ TEST_F(Campaign, ReplayOfAnUnknownStageIsRefusedWithoutAContractFailure) {
     EXPECT_EQ(flow->stage_transition(), nullptr);
 }
 
+// A new campaign or a restart clears progress only once its scene change is accepted: a refused
+// one leaves everything as it was.
+TEST_F(Campaign, ARefusedStartOrRestartLeavesProgressAsItWas) {
+    boot();
+    ASSERT_EQ(flow->start_fresh_stage(CampaignFlow::STAGE04_ID, 3), Error::OK);
+    enter(CampaignFlow::STAGE04_ID);
+    flow->award_coins(40);  // progress, and no hand-off pending that would refuse first
+    remove_file(STAGE01_SCENE);
+    const std::string before = state_of(*flow);
+    EXPECT_NE(flow->start_new_campaign(), Error::OK);
+    EXPECT_EQ(state_of(*flow), before);
+    bus->restart_campaign_requested.emit();
+    EXPECT_EQ(state_of(*flow), before);
+}
+
+// Each stage's time counts once per campaign, a negative time as 0, and clearing progress starts
+// the count again.
+TEST_F(Campaign, ElapsedTimeCountsEachStageOnceNeverNegativeAndClearsWithProgress) {
+    boot();
+    ASSERT_EQ(flow->start_new_campaign(), Error::OK);
+    enter(CampaignFlow::STAGE01_ID);
+    complete(CampaignFlow::STAGE01_ID, 100, 12.5);
+    complete(CampaignFlow::STAGE01_ID, 100, 30.0);  // counted already
+    EXPECT_EQ(flow->campaign_elapsed_seconds, 12.5);
+    complete(CampaignFlow::STAGE02_ID, 100, -4.0);
+    EXPECT_EQ(flow->campaign_elapsed_seconds, 12.5);
+    flow->clear_campaign_progress();
+    EXPECT_EQ(flow->campaign_elapsed_seconds, 0.0);
+    complete(CampaignFlow::STAGE01_ID, 100, 7.0);  // timed again after the clear
+    EXPECT_EQ(flow->campaign_elapsed_seconds, 7.0);
+}
+
 TEST_F(Campaign, ClearingProgressWaitsForTheSceneChange) {
     boot();
     ASSERT_EQ(flow->start_new_campaign(), Error::OK);

@@ -84,6 +84,20 @@ TEST_F(Lifecycle, RefusedHandOffRequestsAtHoldEndThenEveryHalfSecondAndFallsBack
     EXPECT_EQ(scene_name(), CampaignFlow::STAGE01_ID);
 }
 
+// The fallback hides the banner even while the banner's own 1.8 s still run.
+TEST_F(Lifecycle, FallbackHidesTheBannerBeforeItsOwnTimeIsOut) {
+    LifecycleStage* stage = enter_stage01(true);
+    ASSERT_NE(stage, nullptr);
+    Handle<StageLifecycle> lc = stage->lifecycle;
+    ASSERT_TRUE(lc->begin_successful_exit("STAGE COMPLETE", "SCORE 000", [] {}));
+    lc->finish_successful_exit();
+    const HandoffRun run = run_handoff(*this, lc, 321, [&](int frame) {
+        if (frame == 300) lc->show_completion_banner("STAGE COMPLETE", "SCORE 000");  // 20 frames before
+    });
+    ASSERT_EQ(run.fallback_frame, 320);
+    EXPECT_FALSE(lc->is_completion_banner_visible());
+}
+
 TEST_F(Lifecycle, RequestsAnswerBusyWhileTheStageEntryIsPending) {
     LifecycleStage* stage = enter_stage01(false);
     ASSERT_NE(stage, nullptr);

@@ -179,6 +179,25 @@ TEST(SceneTreeDefer, DeferredCallsRunInOrderAndSkipFreedOwners) {
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
 }
 
+// A scene that defers a call from its ready: the call runs in the end-of-frame rounds of the very
+// frame that swapped the scene in, not a frame later.
+TEST(SceneTreeDefer, ACallDeferredInANewScenesReadyRunsThatSameFrame) {
+    struct Deferring : Node {
+        explicit Deferring(std::vector<int>* ran) : Node("Next"), ran(ran) {}
+        void on_ready() override {
+            defer([this] { ran->push_back(1); });
+        }
+        std::vector<int>* ran;
+    };
+    SceneTree tree;
+    tree.set_current_scene(std::make_unique<Node>("First"));
+    std::vector<int> ran;
+    tree.switch_scene_to(std::make_unique<Deferring>(&ran));
+    tree.step_frame(1.0 / 60.0);
+    ASSERT_EQ(tree.current_scene()->name(), "Next");
+    EXPECT_EQ(ran, std::vector<int>{1});
+}
+
 TEST(SceneTreeDefer, ACallThatThrowsLeavesTheLaterCallsQueued) {
     SceneTree tree;
     Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));
@@ -345,10 +364,13 @@ TEST(SceneTreePasses, KeptListsFollowMovesReparentingSwitchesAndFrees) {
     };
     const Step steps[] = {
         {"move C first", [&] { scene->move_child(c, 0); }, {"tick C", "tick A", "tick B", "tick B1"}},
-        {"reparent A under B1", [&] { b1->add_child(scene->remove_child(a)); },
+        {"reparent A under B1",
+         [&] { b1->add_child(scene->remove_child(a)); },
          {"tick C", "tick B", "tick B1", "tick A"}},
         {"switch B off", [&] { b->set_tick_processing(false); }, {"tick C", "tick B1", "tick A"}},
-        {"switch B on again", [&] { b->set_tick_processing(true); }, {"tick C", "tick B", "tick B1", "tick A"}},
+        {"switch B on again",
+         [&] { b->set_tick_processing(true); },
+         {"tick C", "tick B", "tick B1", "tick A"}},
         {"free B1 with A under it",
          [&] {
              b1->free_later();
@@ -380,16 +402,25 @@ TEST(SceneTreePasses, ChangesDuringAPassApplyAtOnceOrFromTheNextPass) {
         L first_pass, second_pass;
     };
     const Case cases[] = {
-        {"switched off: skipped at once", [](Node*, Node* later, auto&) { later->set_tick_processing(false); },
-         {"tick X"}, {"tick X"}},
+        {"switched off: skipped at once",
+         [](Node*, Node* later, auto&) { later->set_tick_processing(false); },
+         {"tick X"},
+         {"tick X"}},
         {"switched on: from the next pass",
-         [](Node* scene, Node*, auto&) { scene->child("Off")->set_tick_processing(true); }, {"tick L", "tick X"},
+         [](Node* scene, Node*, auto&) { scene->child("Off")->set_tick_processing(true); },
+         {"tick L", "tick X"},
          {"tick L", "tick Off", "tick X"}},
-        {"removed and kept: not visited", [](Node* scene, Node* later, auto& kept) { kept = scene->remove_child(later); },
-         {"tick X"}, {"tick X"}},
-        {"removed and destroyed: not visited", [](Node* scene, Node* later, auto&) { scene->remove_child(later).reset(); },
-         {"tick X"}, {"tick X"}},
-        {"marked for freeing: not visited", [](Node*, Node* later, auto&) { later->free_later(); }, {"tick X"},
+        {"removed and kept: not visited",
+         [](Node* scene, Node* later, auto& kept) { kept = scene->remove_child(later); },
+         {"tick X"},
+         {"tick X"}},
+        {"removed and destroyed: not visited",
+         [](Node* scene, Node* later, auto&) { scene->remove_child(later).reset(); },
+         {"tick X"},
+         {"tick X"}},
+        {"marked for freeing: not visited",
+         [](Node*, Node* later, auto&) { later->free_later(); },
+         {"tick X"},
          {"tick X"}},
     };
     for (const Case& k : cases) {

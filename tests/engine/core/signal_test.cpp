@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,9 @@ TEST(Signal, VirtualMemberDispatchesToOverride) {
 // Re-entrancy table: what a handler does during an emission, and who runs.
 struct ReentryCase {
     const char* name;
-    std::function<void(Signal<int>&, Node&, Node&, Node&, std::vector<std::string>&, int)> first;
+    // The first listener's handler; it owns its node a (and may free it).
+    std::function<void(Signal<int>&, std::unique_ptr<Node>&, Node&, Node&, std::vector<std::string>&, int)>
+        first;
     std::vector<std::string> expected_first_emit;
     std::vector<std::string> expected_second_emit;
 };
@@ -98,40 +102,48 @@ struct ReentryCase {
 TEST(Signal, ReentrancyTable) {
     std::vector<ReentryCase> cases = {
         {"disconnects itself",
-         [](Signal<int>& s, Node& a, Node&, Node&, std::vector<std::string>& log, int v) {
+         [](Signal<int>& s, std::unique_ptr<Node>& a, Node&, Node&, std::vector<std::string>& log, int v) {
              log.push_back("a" + std::to_string(v));
-             s.disconnect_all(&a);
+             s.disconnect_all(a.get());
          },
          {"a1", "b1", "c1"},
          {"b2", "c2"}},
         {"disconnects a later listener",
-         [](Signal<int>& s, Node&, Node& b, Node&, std::vector<std::string>& log, int v) {
+         [](Signal<int>& s, std::unique_ptr<Node>&, Node& b, Node&, std::vector<std::string>& log, int v) {
              log.push_back("a" + std::to_string(v));
              s.disconnect_all(&b);
          },
          {"a1", "c1"},
          {"a2", "c2"}},
         {"connects a new listener",
-         [](Signal<int>& s, Node& a, Node&, Node&, std::vector<std::string>& log, int v) {
+         [](Signal<int>& s, std::unique_ptr<Node>& a, Node&, Node&, std::vector<std::string>& log, int v) {
              log.push_back("a" + std::to_string(v));
-             if (v == 1) s.connect(&a, [&log](int w) { log.push_back("n" + std::to_string(w)); });
+             if (v == 1) s.connect(a.get(), [&log](int w) { log.push_back("n" + std::to_string(w)); });
          },
          {"a1", "b1", "c1"},
          {"a2", "b2", "c2", "n2"}},
         {"emits recursively",
-         [](Signal<int>& s, Node&, Node&, Node&, std::vector<std::string>& log, int v) {
+         [](Signal<int>& s, std::unique_ptr<Node>&, Node&, Node&, std::vector<std::string>& log, int v) {
              log.push_back("a" + std::to_string(v));
              if (v == 1) s.emit(10);
          },
          {"a1", "a10", "b10", "c10", "b1", "c1"},
          {"a2", "b2", "c2"}},
+        {"frees its own node",
+         [](Signal<int>&, std::unique_ptr<Node>& a, Node&, Node&, std::vector<std::string>& log, int v) {
+             log.push_back("a" + std::to_string(v));
+             a.reset();
+         },
+         {"a1", "b1", "c1"},
+         {"b2", "c2"}},
     };
     for (auto& tc : cases) {
         SCOPED_TRACE(tc.name);
-        Node a("a"), b("b"), c("c");
+        auto a = std::make_unique<Node>("a");
+        Node b("b"), c("c");
         std::vector<std::string> log;
         Signal<int> s;
-        s.connect(&a, [&](int v) { tc.first(s, a, b, c, log, v); });
+        s.connect(a.get(), [&](int v) { tc.first(s, a, b, c, log, v); });
         s.connect(&b, [&](int v) { log.push_back("b" + std::to_string(v)); });
         s.connect(&c, [&](int v) { log.push_back("c" + std::to_string(v)); });
         s.emit(1);
@@ -165,6 +177,20 @@ TEST(Signal, OneShotRemovedBeforeFirstCall) {
     s.emit(2);
     EXPECT_EQ(log, std::vector<std::string>{"L:1"});
     EXPECT_FALSE(s.is_connected(&a, &Listener::hear));
+
+    // Removed before the call, so an emission from inside its own call does not call it again.
+    log.clear();
+    Node b("b");
+    s.connect(
+        &b,
+        [&](int v) {
+            log.push_back("once:" + std::to_string(v));
+            if (v < 10) s.emit(v + 10);
+        },
+        /*one_shot=*/true);
+    s.connect(&b, [&](int v) { log.push_back("b:" + std::to_string(v)); });
+    s.emit(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"once:3", "b:13", "b:3"}));
 }
 
 TEST(Signal, ExceptionLeavesSignalConsistent) {

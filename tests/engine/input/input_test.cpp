@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +93,25 @@ TEST(InputLatch, PressAndReleaseBetweenTicksCountsOnce) {
     EXPECT_EQ(reader->ticks, (std::vector<bool>{true, false}));
     EXPECT_EQ(reader->frames, (std::vector<bool>{true, false}));
     EXPECT_FALSE(input.pressed("jump"));
+}
+
+// On a 120 or 144 Hz display some frames run no tick: a press made before such a frame stays
+// latched until the next tick runs, which sees it once.
+TEST(InputLatch, PressInAFrameTooShortForATickReachesTheNextTick) {
+    for (const double hz : {120.0, 144.0}) {
+        SCOPED_TRACE(hz);
+        SceneTree tree;
+        auto* reader = tree.root()->add<TickReader>("jump");
+        Input& input = tree.ext<Input>();
+        tree.step_frame(1.0 / hz);  // the accumulator is now short of a tick
+        ASSERT_TRUE(reader->ticks.empty());
+        input.push_event(InputEvent::key(Key::SPACE, true));
+        input.push_event(InputEvent::key(Key::SPACE, false));
+        for (int f = 0; f < 6; ++f) tree.step_frame(1.0 / hz);
+        ASSERT_GE(reader->ticks.size(), 2u);
+        EXPECT_TRUE(reader->ticks[0]);
+        EXPECT_EQ(std::count(reader->ticks.begin(), reader->ticks.end(), true), 1);
+    }
 }
 
 TEST(InputLatch, PressCountsOnlyInFirstCatchUpTick) {

@@ -1,10 +1,26 @@
 #include "engine/io/atomic_save.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/io/failing_file_system.h"
 #include "support/temp_folder.h"
+
+// Counts the process's fsync calls (and the descriptors they name) before passing each to the C
+// library, so a test sees whether a flush really reaches the disk.
+namespace {
+int g_fsync_calls = 0;
+int g_last_fsync_fd = -1;
+}  // namespace
+extern "C" int fsync(int fd) {
+    ++g_fsync_calls;
+    g_last_fsync_fd = fd;
+    using Fsync = int (*)(int);
+    static const Fsync real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real ? real(fd) : 0;
+}
 
 namespace kel {
 namespace {
@@ -151,7 +167,10 @@ TEST(DiskFileSystem, ReportsEachOperationsCode) {
     EXPECT_EQ(fs.open_write(dir.file("no/such/dir/x"), f), Error::CANT_OPEN);
     ASSERT_EQ(fs.open_write(dir.file("a/x"), f), Error::OK);
     EXPECT_EQ(f->write("hello"), Error::OK);
+    const int fsyncs_before = g_fsync_calls;
     EXPECT_EQ(f->flush(), Error::OK);
+    EXPECT_EQ(g_fsync_calls, fsyncs_before + 1);  // a flush goes down to the disk
+    EXPECT_GE(g_last_fsync_fd, 0);
     EXPECT_EQ(f->error_state(), Error::OK);
     EXPECT_EQ(f->close(), Error::OK);
     EXPECT_EQ(fs.read_all(dir.file("a/x"), text), Error::OK);

@@ -3,8 +3,11 @@
 // sentence and status 1 instead of an abort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_command.h"
@@ -80,6 +83,38 @@ TEST_F(DriverArguments, HelpPrintsTheUsageAndExitsZero) {
         EXPECT_EQ(r.out.rfind("usage: kelvaro-headless [--scene PATH] [--frames N]", 0), 0u) << r.out;
         EXPECT_EQ(r.err, "");
     }
+}
+
+// The PNG files a run leaves in a folder, by name.
+std::vector<std::string> pngs_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Width and height from a PNG's header, or (0, 0) when it is not a PNG.
+std::pair<int, int> png_size(const std::string& file) {
+    const std::string b = TempFolder::read_file(file);
+    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto be32 = [&](size_t at) {
+        return int((uint8_t(b[at]) << 24) | (uint8_t(b[at + 1]) << 16) | (uint8_t(b[at + 2]) << 8) |
+                   uint8_t(b[at + 3]));
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(DriverArguments, ShotsAreTheFramesOfExactlyTheTicksAsked) {
+    const std::string scene = " --scene samples/bare_arena.scene.json";
+    CommandResult r = run(scene + " --frames 8 --shots 0,5 --out " + dir.file("listed"));
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(pngs_in(dir.file("listed")),
+              (std::vector<std::string>{"frame_000000.png", "frame_000005.png"}));
+    EXPECT_EQ(png_size(dir.file("listed/frame_000005.png")), (std::pair<int, int>{640, 360}));
+    // Every third frame: the frames drawn after ticks 2 and 5 of seven.
+    r = run(scene + " --frames 7 --shot-every 3 --out " + dir.file("every"));
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(pngs_in(dir.file("every")), (std::vector<std::string>{"frame_000002.png", "frame_000005.png"}));
 }
 
 // Bad packaged data (a campaign stage without a scene path, met on PLAY) stops the run with the sentence.
