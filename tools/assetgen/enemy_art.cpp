@@ -25,10 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Fixed geometry of every regular-enemy strip (the game's strip builder uses the same numbers).
+// Regular enemies: 384 x 192 cells, root (128, 176). The mud spider: 192 x 160 cells, root (96, 144).
 constexpr int CELL_W = 384;
 constexpr int CELL_H = 192;
 constexpr float ROOT_X = 128.0f;
 constexpr float ROOT_Y = 176.0f;
+constexpr Vector2 REGULAR_ROOT{ROOT_X, ROOT_Y};
+constexpr int SPIDER_CELL_W = 192;
+constexpr int SPIDER_CELL_H = 160;
+constexpr Vector2 SPIDER_ROOT{96.0f, 144.0f};
 constexpr float DEG = float(PI / 180.0);
 
 Color shade(Color c, double t) { return mix(c, swamp::DEEP_WATER, t); }
@@ -41,10 +46,10 @@ Vector2 dir(float degrees) { return {std::sin(degrees * DEG), std::cos(degrees *
 // stay readable as separate shapes. Points are relative to the root.
 class Part {
 public:
-    Part() : _img(CELL_W, CELL_H) {}
-    void circle(Vector2 c, float r, Color col) { _img.fill_circle(ROOT_X + c.x, ROOT_Y + c.y, r, col); }
+    explicit Part(const Image& cell, Vector2 root = REGULAR_ROOT) : _img(cell.width(), cell.height()), _root(root) {}
+    void circle(Vector2 c, float r, Color col) { _img.fill_circle(_root.x + c.x, _root.y + c.y, r, col); }
     void poly(std::vector<Vector2> pts, Color col) {
-        for (auto& p : pts) p = p + Vector2(ROOT_X, ROOT_Y);
+        for (auto& p : pts) p = p + _root;
         _img.fill_polygon(pts, col);
     }
     void capsule(Vector2 a, Vector2 b, float ra, float rb, Color col) {
@@ -64,16 +69,17 @@ public:
 
 private:
     Image _img;
+    Vector2 _root;
 };
 
 // Nothing reaches below the ground line but a sliver of shadow.
-void clip_below_ground(Image& cell) {
-    for (int y = int(ROOT_Y) + 2; y < CELL_H; ++y)
-        for (int x = 0; x < CELL_W; ++x) cell.set(x, y, Color::transparent());
+void clip_below_ground(Image& cell, float root_y = ROOT_Y) {
+    for (int y = int(root_y) + 2; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x) cell.set(x, y, Color::transparent());
 }
 
-void ground_shadow(Image& cell, float x0, float x1) {
-    Part p;
+void ground_shadow(Image& cell, float x0, float x1, Vector2 root = REGULAR_ROOT) {
+    Part p(cell, root);
     p.poly({{x0, -1.0f}, {x1, -1.0f}, {x1 - 4.0f, 1.5f}, {x0 + 4.0f, 1.5f}}, Color(0.0f, 0.0f, 0.0f, 0.35f));
     p.onto(cell, false);
 }
@@ -124,7 +130,7 @@ HoundSpine hound_spine(const HoundPose& p) {
 }
 
 void hound_leg(Image& cell, Vector2 hip, float foot_dx, float lift, bool hind, double dark, float melt) {
-    Part l;
+    Part l(cell);
     const Color c = shade(HOUND_SKIN, dark + 0.1);
     const Vector2 foot(hip.x + foot_dx, -lift - melt * 2.0f);
     // Hind legs bend backward at the hock, front legs forward at the knee.
@@ -157,7 +163,7 @@ Image draw_hound(const HoundPose& p) {
     }
     // Tail: a tapering leech tail curling up behind.
     {
-        Part t;
+        Part t(cell);
         const Vector2 a = tail_base;
         const Vector2 b = a + Vector2(-18.0f, -4.0f - p.tail * 0.5f);
         const Vector2 c = b + Vector2(-14.0f, -6.0f - p.tail);
@@ -167,7 +173,7 @@ Image draw_hound(const HoundPose& p) {
     }
     // Body: overlapping segments, belly below, ring stripes across the back, light from upper left.
     {
-        Part b;
+        Part b(cell);
         for (size_t k = 0; k + 1 < s.at.size(); ++k) b.capsule(s.at[k], s.at[k + 1], s.r[k], s.r[k + 1], HOUND_SKIN);
         for (size_t k = 1; k < s.at.size(); ++k)
             b.circle(s.at[k] + Vector2(0.0f, s.r[k] * 0.45f), s.r[k] * 0.6f, HOUND_BELLY);
@@ -199,22 +205,22 @@ Image draw_hound(const HoundPose& p) {
         const Vector2 jaw_dir(fwd.x * std::cos(jaw) - fwd.y * std::sin(jaw), fwd.y * std::cos(jaw) + fwd.x * std::sin(jaw));
         const Vector2 hinge = skull - fwd * 3.0f - up * 3.0f;
         const Vector2 jaw_tip = hinge + jaw_dir * 21.0f;
-        Part n;
+        Part n(cell);
         n.capsule(neck, skull, s.r[6] * 0.8f, 8.0f, HOUND_SKIN);
         n.onto(cell);
         if (p.jaw > 0.25f) {  // the open mouth
-            Part m;
+            Part m(cell);
             m.poly({hinge - up * 1.0f, snout + up * 1.0f, snout + fwd * 2.0f, jaw_tip + jaw_dir * 2.0f}, p.danger ? swamp::DANGER : swamp::MUD_DARK);
             m.onto(cell, false);
         }
-        Part j;
+        Part j(cell);
         j.capsule(hinge, jaw_tip, 4.5f, 2.5f, shade(HOUND_SKIN, 0.15));
         j.onto(cell);
-        Part h;
+        Part h(cell);
         h.capsule(skull - fwd * 2.0f, snout, 8.5f, 4.5f, HOUND_SKIN);
         h.circle(skull + up * 3.0f - fwd * 1.0f, 5.0f, lighten(HOUND_SKIN, 0.25));
         h.onto(cell);
-        Part teeth;
+        Part teeth(cell);
         for (int k = 0; k < 3; ++k) {
             const Vector2 base = skull + fwd * (6.0f + 4.5f * float(k)) - up * 4.0f;
             teeth.poly({base - fwd * 1.5f, base + fwd * 1.5f, base - up * 3.5f}, swamp::FOG);
@@ -225,7 +231,7 @@ Image draw_hound(const HoundPose& p) {
             }
         }
         teeth.onto(cell, false);
-        Part eye;
+        Part eye(cell);
         const Vector2 e = skull + fwd * 3.0f + up * 2.5f;
         if (p.dazed) {
             eye.capsule(e - Vector2(2.0f, 0.0f), e + Vector2(2.0f, 0.0f), 1.0f, 1.0f, swamp::OUTLINE);
@@ -329,7 +335,7 @@ Image draw_grunt(const GruntPose& p) {
     ground_shadow(cell, hip.x - 34.0f, hip.x + 38.0f);
 
     auto leg = [&](float side, double dark, float offset_deg) {
-        Part l;
+        Part l(cell);
         const float ph = (p.stride + offset_deg) * DEG;
         const float fx = hip.x + side * p.stance + std::sin(ph) * p.stride_amp - fall * 8.0f * side;
         const float lift = std::max(0.0f, std::cos(ph)) * p.stride_amp * 0.4f;
@@ -343,7 +349,7 @@ Image draw_grunt(const GruntPose& p) {
         l.onto(cell);
     };
     auto arm = [&](float a, float e, double dark, Vector2& hand_out, float& fore_out) {
-        Part l;
+        Part l(cell);
         const Vector2 s = shoulder + Vector2(0.0f, 3.0f);
         const Vector2 elbow = s + dir(a) * 20.0f;
         fore_out = a + e;
@@ -362,7 +368,7 @@ Image draw_grunt(const GruntPose& p) {
     leg(-1.0f, 0.3, 180.0f);
     // Torso: a heavy barrel with a pale belly and light from the upper left.
     {
-        Part t;
+        Part t(cell);
         t.capsule(hip, chest, 20.0f, 24.0f, GRUNT_SKIN);
         t.circle(hip + up * 12.0f + Vector2(5.0f, 2.0f), 15.0f, GRUNT_BELLY);
         t.circle(chest + Vector2(-9.0f, -9.0f), 7.0f, lighten(GRUNT_SKIN, 0.3));
@@ -371,12 +377,12 @@ Image draw_grunt(const GruntPose& p) {
     leg(1.0f, 0.0, 0.0f);
     // Head: low between the shoulders, heavy brow, tusks.
     {
-        Part h;
+        Part h(cell);
         h.circle(head, 12.0f, GRUNT_SKIN);
         h.capsule(head + Vector2(-4.0f, -6.0f), head + Vector2(10.0f, -4.0f), 5.0f, 4.0f, shade(GRUNT_SKIN, 0.2));
         h.capsule(head + Vector2(3.0f, 6.0f), head + Vector2(12.0f, 6.0f), 5.0f, 4.0f, lighten(GRUNT_SKIN, 0.1));
         h.onto(cell);
-        Part f;
+        Part f(cell);
         f.poly({head + Vector2(6.0f, 4.0f), head + Vector2(9.0f, 4.0f), head + Vector2(7.0f, -2.0f)}, swamp::FOG);
         f.poly({head + Vector2(11.0f, 4.0f), head + Vector2(13.5f, 4.0f), head + Vector2(13.0f, -1.0f)}, swamp::FOG);
         const Vector2 e = head + Vector2(7.0f, -2.0f);
@@ -389,7 +395,7 @@ Image draw_grunt(const GruntPose& p) {
     }
     // Moss heaped on the shoulders.
     {
-        Part m;
+        Part m(cell);
         m.circle(shoulder + Vector2(-12.0f, 0.0f), 9.0f, swamp::MOSS);
         m.circle(shoulder + Vector2(-2.0f, -4.0f), 8.0f, swamp::MOSS);
         m.circle(shoulder + Vector2(-8.0f, -5.0f), 4.0f, swamp::MOSS_LIGHT);
@@ -403,7 +409,7 @@ Image draw_grunt(const GruntPose& p) {
     const Vector2 club_dir = dir(fore + p.club);
     const Vector2 club_end = hand + club_dir * 42.0f;
     if (p.smear > 0.0f) {
-        Part sm;
+        Part sm(cell);
         // The arc the club head swept from the raised pose, behind its path.
         std::vector<Vector2> band;
         for (int k = 0; k <= 6; ++k) band.push_back(hand + dir(fore + p.club + 15.0f * float(k)) * 46.0f);
@@ -412,7 +418,7 @@ Image draw_grunt(const GruntPose& p) {
         sm.onto(cell, false);
     }
     {
-        Part c;
+        Part c(cell);
         c.capsule(hand - club_dir * 6.0f, club_end, 3.5f, 8.5f, CLUB_WOOD);
         c.circle(club_end - club_dir * 3.0f + Vector2(club_dir.y, -club_dir.x) * 5.0f, 4.0f, CLUB_WOOD);
         for (float at : {14.0f, 22.0f}) {
@@ -422,13 +428,13 @@ Image draw_grunt(const GruntPose& p) {
         }
         c.onto(cell);
         if (p.danger) {
-            Part g;
+            Part g(cell);
             g.circle(club_end + Vector2(-club_dir.y, club_dir.x) * 4.0f, 3.0f, swamp::DANGER);
             g.onto(cell, false);
         }
     }
     {
-        Part l;
+        Part l(cell);
         const Color col = GRUNT_SKIN;
         l.capsule(s0, elbow, 8.5f, 7.5f, col);
         l.capsule(elbow, hand, 7.5f, 7.0f, col);
@@ -494,13 +500,143 @@ GruntPose grunt_defeat(int i, int n) {
 }
 
 // =============================================================================================
+// Mud spider: low and wide, a mud-caked carapace on eight arched legs, a cluster of danger-red
+// eyes (it hurts by touch). Its cells are 192 x 160 with the root at (96, 144).
+
+const Color SPIDER_SHELL = mix(swamp::MUD, swamp::REED, 0.22);
+const Color SPIDER_LEG = shade(swamp::MUD, 0.15);
+const Color SPIDER_MUD = mix(swamp::MUD_DARK, swamp::MOSS_DARK, 0.3);
+
+struct SpiderPose {
+    float lift = 0.0f;     // body raised by px
+    float tilt = 0.0f;     // front up (+) or down, px of difference across the body
+    float stride = 0.0f;   // walk phase in degrees
+    float step = 0.0f;     // foot travel, px
+    float splay = 0.0f;    // feet pushed outward, px (braced slide)
+    float curl = 0.0f;     // 0 legs down .. 1 legs curled under (hurt, defeat)
+    float flat = 0.0f;     // body squashed toward the ground
+    float spray = 0.0f;    // mud thrown up ahead of the slide
+    bool dazed = false;
+};
+
+Image draw_spider(const SpiderPose& p) {
+    Image cell(SPIDER_CELL_W, SPIDER_CELL_H);
+    const Vector2 R = SPIDER_ROOT;
+    const float body_y = -30.0f - p.lift + p.flat * 14.0f;
+    const Vector2 abdomen(-12.0f, body_y + 2.0f + p.tilt * 0.5f);
+    const Vector2 thorax(14.0f, body_y + 4.0f - p.tilt * 0.5f);
+    ground_shadow(cell, -58.0f, 58.0f, R);
+
+    // Legs: hip on the body, knee arched high, foot on the ground; far legs darker.
+    auto leg = [&](int k, bool near_side) {
+        Part l(cell, R);
+        const float side = float(k) - 1.5f;  // -1.5 .. 1.5, back to front
+        const float ph = (p.stride + (k % 2 ? 180.0f : 0.0f) + (near_side ? 90.0f : 0.0f)) * DEG;
+        const Vector2 hip = (side < 0 ? abdomen : thorax) * 0.5f + Vector2(side * 8.0f, body_y * 0.5f + 4.0f);
+        const float reach = 24.0f + 10.0f * std::fabs(side) + p.splay;
+        float foot_x = hip.x + (side < 0 ? -1.0f : 1.0f) * reach * (0.55f + 0.3f * std::fabs(side)) +
+                       std::sin(ph) * p.step;
+        float foot_y = -std::max(0.0f, std::cos(ph)) * p.step * 0.5f;
+        const Vector2 curled = hip + Vector2(side * 6.0f, 10.0f);
+        Vector2 foot = Vector2(foot_x, foot_y) * (1.0f - p.curl) + curled * p.curl;
+        const Vector2 knee = (hip + foot) * 0.5f + Vector2((side < 0 ? -1.0f : 1.0f) * 6.0f, -16.0f * (1.0f - 0.6f * p.curl));
+        const Color c = near_side ? SPIDER_LEG : shade(SPIDER_LEG, 0.35);
+        l.capsule(hip, knee, 3.5f, 3.0f, c);
+        l.capsule(knee, foot, 3.0f, 1.8f, c);
+        l.circle(knee, 3.2f, near_side ? lighten(SPIDER_LEG, 0.15) : c);
+        l.onto(cell);
+    };
+    for (int k = 0; k < 4; ++k) leg(k, false);
+    {
+        Part b(cell, R);
+        b.circle(abdomen, 21.0f - 4.0f * p.flat, SPIDER_SHELL);
+        b.circle(thorax, 14.0f - 2.0f * p.flat, SPIDER_SHELL);
+        // Mud caked over the back, light from the upper left, ridges.
+        b.circle(abdomen + Vector2(-4.0f, 8.0f), 13.0f, SPIDER_MUD);
+        b.circle(abdomen + Vector2(-8.0f, -10.0f + 3.0f * p.flat), 6.0f, lighten(SPIDER_SHELL, 0.35));
+        for (int r = -1; r <= 1; ++r)
+            b.capsule(abdomen + Vector2(float(r) * 8.0f, -14.0f), abdomen + Vector2(float(r) * 9.0f, -4.0f), 1.5f, 1.5f,
+                      shade(SPIDER_SHELL, 0.35));
+        b.onto(cell);
+    }
+    for (int k = 0; k < 4; ++k) leg(k, true);
+    {
+        Part h(cell, R);
+        const Vector2 head = thorax + Vector2(12.0f, 2.0f);
+        h.circle(head, 8.0f, shade(SPIDER_SHELL, 0.1));
+        h.capsule(head + Vector2(4.0f, 6.0f), head + Vector2(9.0f, 11.0f), 2.5f, 1.5f, swamp::FOG);  // fangs
+        h.capsule(head + Vector2(0.0f, 7.0f), head + Vector2(3.0f, 12.0f), 2.5f, 1.5f, swamp::FOG);
+        h.onto(cell);
+        Part e(cell, R);
+        const Color eye = swamp::DANGER;
+        for (const Vector2 o : {Vector2(3.0f, -3.0f), Vector2(7.0f, -1.0f), Vector2(1.0f, 1.0f), Vector2(6.0f, 3.0f)}) {
+            if (p.dazed)
+                e.capsule(head + o - Vector2(1.5f, 0.0f), head + o + Vector2(1.5f, 0.0f), 0.8f, 0.8f, swamp::OUTLINE);
+            else
+                e.circle(head + o, 1.8f, eye);
+        }
+        e.onto(cell, false);
+    }
+    if (p.spray > 0.0f) {
+        Part m(cell, R);
+        for (int k = 0; k < 5; ++k) {
+            const float x = 40.0f + 7.0f * float(k);
+            const float y = -4.0f - 9.0f * p.spray * std::sin(float(k + 1) * 0.7f) - 3.0f * float(k % 2);
+            m.circle({x, y}, 3.0f - 0.3f * float(k), SPIDER_MUD);
+        }
+        m.onto(cell);
+    }
+    clip_below_ground(cell, R.y);
+    return cell;
+}
+
+SpiderPose spider_walk(int i, int n) {
+    SpiderPose p;
+    const float ph = phase_of(i, n);
+    p.stride = ph, p.step = 7.0f, p.lift = 1.5f * std::fabs(std::sin(ph * DEG));
+    return p;
+}
+
+// Shoved: braced, front raised, feet splayed and sliding, mud thrown up ahead of the slide.
+SpiderPose spider_push(int i, int n) {
+    SpiderPose p;
+    const float ph = phase_of(i, n);
+    p.tilt = 8.0f + 2.0f * std::sin(ph * DEG), p.splay = 8.0f, p.stride = 30.0f + 20.0f * std::sin(ph * DEG);
+    p.step = 3.0f, p.spray = 0.6f + 0.4f * std::cos(ph * DEG), p.flat = 0.15f;
+    return p;
+}
+
+SpiderPose spider_hurt(int i, int n) {
+    SpiderPose p;
+    const float t = progress_of(i, n);
+    p.curl = 0.55f - 0.35f * t, p.flat = 0.3f - 0.2f * t, p.tilt = -6.0f + 4.0f * t, p.dazed = true;
+    return p;
+}
+
+SpiderPose spider_defeat(int i, int n) {
+    SpiderPose p;
+    const float t = progress_of(i, n);
+    p.curl = 0.4f + 0.6f * t, p.flat = 0.3f + 0.7f * t, p.dazed = true;
+    return p;
+}
+
+Image spider_frame(const std::string& animation, int i, int n) {
+    if (animation == "push") return draw_spider(spider_push(i, n));
+    if (animation == "hurt") return draw_spider(spider_hurt(i, n));
+    if (animation == "defeat") return draw_spider(spider_defeat(i, n));
+    return draw_spider(spider_walk(i, n));
+}
+
+// =============================================================================================
 // Kinds, strips and the review sheet.
 
 using Painter = std::function<Image(const std::string& animation, int i, int n)>;
 
 struct Kind {
-    const char* enemy_id;
+    const char* record;  // packaged path of the enemy record
     Painter paint;
+    int cell_w, cell_h;
+    int sheet;  // which review sheet the kind's rows go to
 };
 
 template <class Pose>
@@ -516,43 +652,54 @@ Painter painter(Image (*draw)(const Pose&), Pose (*idle)(int, int), Pose (*walk)
 }
 
 const ReviewLayout REVIEW{CELL_W, 28, 56, 232, 126, int(ROOT_X), int(ROOT_Y), 16, 4, 3, 2, swamp::GLOW};
+const ReviewLayout SPIDER_REVIEW{SPIDER_CELL_W, 16, 64, 160, 90, int(SPIDER_ROOT.x), int(SPIDER_ROOT.y), 16, 4, 3, 2,
+                                 swamp::GLOW};
+
+struct Sheet {
+    const char* file;
+    const ReviewLayout* layout;
+};
+const Sheet SHEETS[] = {{"enemy_animations.png", &REVIEW}, {"mud_spider_animations.png", &SPIDER_REVIEW}};
 
 }  // namespace
 
 void generate_enemy_art(AssetWriter& out) {
     register_content_types();
     const std::vector<Kind> kinds = {
-        {"leech_hound", painter(draw_hound, hound_idle, hound_walk, hound_attack, hound_hurt, hound_defeat)},
-        {"mire_grunt", painter(draw_grunt, grunt_idle, grunt_walk, grunt_attack, grunt_hurt, grunt_defeat)},
+        {"content/enemies/leech_hound.res.json",
+         painter(draw_hound, hound_idle, hound_walk, hound_attack, hound_hurt, hound_defeat), CELL_W, CELL_H, 0},
+        {"content/enemies/mire_grunt.res.json",
+         painter(draw_grunt, grunt_idle, grunt_walk, grunt_attack, grunt_hurt, grunt_defeat), CELL_W, CELL_H, 0},
+        {"content/stage05/mud_spider.res.json", spider_frame, SPIDER_CELL_W, SPIDER_CELL_H, 1},
     };
-    std::vector<ReviewRow> drawn;
+    std::vector<ReviewRow> drawn[2];
     for (const Kind& kind : kinds) {
         // Names and frame counts are authored once, in the enemy record.
-        const std::string def_path = std::string("content/enemies/") + kind.enemy_id + ".res.json";
         std::string message;
-        const auto def = ResourceLoader::load_as<EnemyDefinition>(def_path, &message);
+        const auto def = ResourceLoader::load_as<EnemyDefinition>(kind.record, &message);
         if (!def || def->animation_names.size() != def->animation_frames.size()) {
-            std::fprintf(stderr, "assetgen: enemy art needs %s: %s\n", def_path.c_str(), message.c_str());
+            std::fprintf(stderr, "assetgen: enemy art needs %s: %s\n", kind.record, message.c_str());
             std::exit(1);
         }
         for (size_t a = 0; a < def->animation_names.size(); ++a) {
             const std::string& name = def->animation_names[a];
             const int count = def->animation_frames[a];
-            Image strip(CELL_W * count, CELL_H);
-            for (int i = 0; i < count; ++i) strip.blit(kind.paint(name, i, count), CELL_W * i, 0);
+            Image strip(kind.cell_w * count, kind.cell_h);
+            for (int i = 0; i < count; ++i) strip.blit(kind.paint(name, i, count), kind.cell_w * i, 0);
             out.write_png(def->art_directory + "/" + name + ".png", strip);
-            drawn.push_back({std::string(kind.enemy_id) + " / " + name, count, std::move(strip)});
+            drawn[kind.sheet].push_back({def->enemy_id + " / " + name, count, std::move(strip)});
         }
     }
     std::error_code ec;
     const bool own_data = fs::equivalent(fs::path(out.root()), fs::path(KELVARO_DEFAULT_DATA_ROOT), ec);
-    const fs::path sheet_file = own_data
-                                    ? fs::path(KELVARO_DEFAULT_DATA_ROOT).parent_path() / "docs/enemies/enemy_animations.png"
-                                    : fs::path(out.root()) / "preview/enemy_animations.png";
-    fs::create_directories(sheet_file.parent_path(), ec);
-    const Image sheet = review_sheet(drawn, REVIEW);
-    if (!PngFile::save(sheet_file.string(), sheet.width(), sheet.height(), sheet.pixels()))
-        out.note_failure(sheet_file.string());
+    const fs::path folder = own_data ? fs::path(KELVARO_DEFAULT_DATA_ROOT).parent_path() / "docs/enemies"
+                                     : fs::path(out.root()) / "preview";
+    fs::create_directories(folder, ec);
+    for (size_t k = 0; k < std::size(SHEETS); ++k) {
+        const Image sheet = review_sheet(drawn[k], *SHEETS[k].layout);
+        const std::string file = (folder / SHEETS[k].file).string();
+        if (!PngFile::save(file, sheet.width(), sheet.height(), sheet.pixels())) out.note_failure(file);
+    }
 }
 
 }  // namespace kel::assetgen

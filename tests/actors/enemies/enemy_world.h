@@ -18,12 +18,16 @@ namespace kel::test {
 constexpr float ARENA_MIN_X = 200.0f;
 constexpr float ARENA_MAX_X = 1200.0f;
 
-inline std::shared_ptr<const EnemyDefinition> packaged_enemy(const std::string& kind) {
+inline std::shared_ptr<const EnemyDefinition> packaged_enemy_at(const std::string& path) {
     register_content_types();
     std::string message;
-    auto def = ResourceLoader::load_as<EnemyDefinition>("content/enemies/" + kind + ".res.json", &message);
+    auto def = ResourceLoader::load_as<EnemyDefinition>(path, &message);
     EXPECT_NE(def, nullptr) << message;
     return def;
+}
+
+inline std::shared_ptr<const EnemyDefinition> packaged_enemy(const std::string& kind) {
+    return packaged_enemy_at("content/enemies/" + kind + ".res.json");
 }
 
 class EnemyWorld : public HeroWorld {
