@@ -1,5 +1,7 @@
 #include "ui/placeholder_stage.h"
 
+#include "content/stage_catalog.h"
+#include "content/stage_definition.h"
 #include "core/campaign_flow.h"
 #include "core/music_service.h"
 #include "core/stage_bus.h"
@@ -8,11 +10,14 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
 #include "engine/input/input_event.h"
+#include "engine/io/packaged_data.h"
+#include "engine/resource/resource_loader.h"
 #include "engine/render/canvas_layer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
 #include "ui/stage_hud.h"
+#include "ui/stage_narrative_presenter.h"
 
 namespace kel {
 
@@ -27,6 +32,12 @@ Button* PlaceholderStage::continue_button() const {
 bool PlaceholderStage::set_prop(std::string_view name, const Value& value) {
     if (name == "stage_id" && value.is_text()) return _stage_id = value.as_text(), true;
     if (name == "stage_title" && value.is_text()) return _stage_title = value.as_text(), true;
+    if (name == "stage_definition" && value.kind() == Value::Kind::RESOURCE) {
+        auto def = std::dynamic_pointer_cast<const StageDefinition>(value.as_resource());
+        if (!def) return false;
+        _definition = std::move(def);
+        return true;
+    }
     if (name == "run_points" && value.is_int() && value.as_int() >= 0 && value.as_int() <= 1000000)
         return _run_points = int(value.as_int()), true;
     return Node::set_prop(name, value);
@@ -85,17 +96,57 @@ void PlaceholderStage::on_ready() {
     }
     _refresh_status();
     _announce_ready();
+    _announce_story();
 }
 
 // Tells the music service which stage stands here, as a real stage's stage_ready would (the stand-in
-// emits none: the HUD's story presenter would look for the stage's real story data), and for a lane
-// stage its director's own music call right after.
+// emits none: its other listeners need a real stage's data), and for a lane stage its director's own
+// music call right after.
 void PlaceholderStage::_announce_ready() {
     MusicService* music = tree() ? MusicService::find(*tree()) : nullptr;
     if (!music || _stage_id.empty()) return;
     music->route_stage_ready(_stage_id);
     if (_stage_id == CampaignFlow::BONUS_STAGE_ID) music->play_bonus_stage_music();
     if (_stage_id == CampaignFlow::STAGE04_ID) music->play_stage04_music();
+}
+
+// Hands the HUD's story presenter the stage's definition, as stage_ready would, and asks for the
+// first event when play is already on.
+void PlaceholderStage::_announce_story() {
+    if (!_definition) {
+        std::string message;
+        if (auto catalog = ResourceLoader::load_as<StageCatalog>(CampaignFlow::STAGE_CATALOG_PATH, &message))
+            _definition = catalog->get_stage_definition(_stage_id);
+    }
+    StageHUD* hud = _hud.get();
+    auto* story = hud ? hud->part<StageNarrativePresenter>("StoryPresenter") : nullptr;
+    if (!story || !_definition) return;
+    // The swamp stages' story markers come with their stage art; without it the stand-in tells no story.
+    const bool textured = _stage_id == CampaignFlow::STAGE01_ID || _stage_id == CampaignFlow::STAGE02_ID;
+    if (textured && (!PackagedData::exists(StageNarrativePresenter::HAZARD_ART_MANIFEST_PATH) ||
+                     !PackagedData::exists(StageNarrativePresenter::STAGE02_HAZARD_ART_MANIFEST_PATH)))
+        return;
+    _story_enabled = true;
+    story->_on_stage_ready(_definition);
+    if (_state == RunState::PLAYING) _start_story();
+}
+
+void PlaceholderStage::_start_story() {
+    if (!_story_enabled) return;
+    _story_next = 0;
+    if (StageBus* bus = _bus()) bus->story_run_reset_requested.emit();
+    _request_story_until(0);
+}
+
+// Asks for the route's events in order up to index last, as the directors do.
+void PlaceholderStage::_request_story_until(size_t last) {
+    StageBus* bus = _bus();
+    if (!_story_enabled || !bus || !_definition) return;
+    const StageDefinition& d = *_definition;
+    const size_t count = std::min({d.story_event_ids.size(), d.story_localization_keys.size(), d.story_marker_ids.size()});
+    for (; _story_next <= last && _story_next < count; ++_story_next)
+        bus->story_event_requested.emit(d.story_event_ids[_story_next], d.story_localization_keys[_story_next],
+                                        d.story_marker_ids[_story_next]);
 }
 
 void PlaceholderStage::_build_screen() {
@@ -195,10 +246,14 @@ void PlaceholderStage::on_frame(double delta) {
                                              ? "CampaignFlow rejected the completed Stage 4 entry"
                                              : "CampaignFlow rejected the matching completed stage entry");
                 _enter_play();
+                _start_story();
             }
             break;
         case RunState::PLAYING:
             _run_elapsed += delta;
+            // A mid-stage beat: the route's middle event, where it has one.
+            if (_definition && _run_elapsed >= STORY_BEAT_SECONDS && _definition->story_event_ids.size() > 2)
+                _request_story_until(1);
             break;
         case RunState::EXITING:
             if (_state_time + 0.000001 >= EXIT_SECONDS) {
@@ -249,8 +304,10 @@ void PlaceholderStage::complete_stage() {
             cont->take_focus();
         }
     };
+    const size_t route = _definition ? _definition->story_event_ids.size() : 0;
     if (lane) {
         // A lane director reports the completion first, then arms the exit and rides off.
+        if (route) _request_story_until(route - 1);
         if (bus) {
             bus->stage_completed.emit(_stage_id, _score, _run_elapsed);
             bus->achievement_fanfare_requested.emit(_stage_id, _completion_cycle_id);
@@ -260,6 +317,7 @@ void PlaceholderStage::complete_stage() {
     } else {
         const bool armed = lifecycle && lifecycle->begin_successful_exit(title, detail, fallback);
         contract_check(armed, "StageLifecycle rejected a newly armed successful exit");
+        if (route) _request_story_until(route - 1);
         if (bus) {
             bus->achievement_fanfare_requested.emit(_stage_id, _completion_cycle_id);
             bus->stage_completed.emit(_stage_id, _score, _run_elapsed);

@@ -15,8 +15,13 @@
 // CONTINUE over the bus).
 //
 // A "HUD" child (StageHUD) gets the stage's vitals, coins and status as a director would push them.
+// The stand-in hands the story presenter its definition (the prop, or the catalog's) and
+// asks for the story route as the directors do: the first event when play begins, the middle one
+// STORY_BEAT_SECONDS into play, the rest at the win.
 //
-// Props: "stage_id" (one of the five stages), "stage_title" (shown on screen), "run_points".
+// Props: "stage_id" (one of the five stages), "stage_title" (shown on screen), "run_points",
+// "stage_definition" (the lane and mud stages' definitions; the swamp stages' come from the catalog).
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +35,7 @@ class CampaignFlow;
 class InputEvent;
 class Label;
 class StageBus;
+class StageDefinition;
 class StageHUD;
 class StageLifecycle;
 
@@ -39,6 +45,7 @@ public:
     static constexpr double EXIT_SECONDS = 0.6;   // the walk or ride off screen
     static constexpr int DEFAULT_RUN_POINTS = 100;
     static constexpr int DEFAULT_STARTING_LIVES = 3;
+    static constexpr double STORY_BEAT_SECONDS = 3.0;  // into play, the route's middle event
 
     enum class RunState { ENTERING, PLAYING, EXITING, COMPLETE };
 
@@ -71,6 +78,9 @@ private:
     void _refresh_status();
     void _enter_play();
     void _on_continue_pressed();
+    void _announce_story();
+    void _start_story();
+    void _request_story_until(size_t last);
 
     std::string _stage_id;
     std::string _stage_title;
@@ -86,7 +96,10 @@ private:
     Handle<Label> _status;
     Handle<Label> _hint;
     Handle<Button> _continue;
-    Handle<StageHUD> _hud;  // the scene's "HUD" child, when it has one
+    Handle<StageHUD> _hud;
+    std::shared_ptr<const StageDefinition> _definition;
+    bool _story_enabled = false;
+    size_t _story_next = 0;  // the next route index to ask for  // the scene's "HUD" child, when it has one
 };
 
 }  // namespace kel

@@ -7,6 +7,7 @@
 #include "engine/os/os.h"
 #include "ui/stage_hud.h"
 #include "ui/stage_hud_parts.h"
+#include "ui/stage_narrative_presenter.h"
 
 namespace kel {
 
@@ -167,6 +168,7 @@ void StageHUD::_apply_profile_layout() {
         p.top_bar->set_rect(r);
         if (p.state_label) p.state_label->set_rect({0, 2, r.size.x, 20});
     }
+    if (auto* story = dynamic_cast<StageNarrativePresenter*>(p.story.get())) story->refresh_layout();
     _check_containment();
 }
 

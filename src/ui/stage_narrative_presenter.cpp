@@ -14,7 +14,11 @@
 #include "engine/resource/resource_loader.h"
 #include "engine/text/string_tables.h"
 #include "engine/text/text_util.h"
+#include "engine/input/input_event.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/label.h"
+#include "engine/ui/texture_rect.h"
 #include "ui/stage_hud.h"
 
 namespace kel {
@@ -83,8 +87,18 @@ void StageNarrativePresenter::on_enter() {
         contract_check(input && input->defines(action), strf("Narrative collapse action is not registered: %s", action));
         _previous_action_pressed[action] = false;
     }
-    if (StageBus* bus = _bus())
+    if (StageBus* bus = _bus()) {
         bus->stage_ready.connect(this, [this](const std::shared_ptr<const StageDefinition>& d) { _on_stage_ready(d); });
+        bus->story_event_requested.connect(
+            this, [this](const std::string& id, const std::string& key, const std::string& marker) {
+                _on_story_event_requested(id, key, marker);
+            });
+        bus->story_run_reset_requested.connect(this, [this] { _on_story_run_reset_requested(); });
+        bus->settings_visibility_changed.connect(this, [this](bool open) { _on_settings_visibility_changed(open); });
+    }
+    if (tree()) tree()->ext<Gui>().screen_resized.connect(this, [this] { _apply_profile_layout(); });
+    _apply_profile_layout();
+    _on_story_run_reset_requested();
 }
 
 void StageNarrativePresenter::_register_string_tables() {
@@ -262,6 +276,324 @@ void StageNarrativePresenter::_load_marker_textures() {
     }
     contract_check(_marker_textures.size() == required.size(),
                    "Every textured narrative event must resolve one reviewed marker");
+}
+
+// --- presentation ---
+
+namespace {
+
+Color backplate(int alpha) { return Color(9 / 255.0f, 19 / 255.0f, 18 / 255.0f, float(alpha) / 255.0f); }
+
+}  // namespace
+
+int StageNarrativePresenter::get_present_count(std::string_view event_id) const {
+    auto it = _lifetime_present_counts.find(event_id);
+    return it == _lifetime_present_counts.end() ? 0 : it->second;
+}
+
+float StageNarrativePresenter::backplate_alpha() const {
+    auto* plate = node_at_as<ColorRect>("Backplate");
+    return plate ? plate->color().a : 0.0f;
+}
+
+void StageNarrativePresenter::_set_backplate_alpha(float alpha) {
+    if (auto* plate = node_at_as<ColorRect>("Backplate")) {
+        Color c = backplate(0);
+        c.a = alpha;
+        plate->set_color(c);
+    }
+}
+
+void StageNarrativePresenter::_set_text(const std::string& text) {
+    _text = text;
+    _apply_text();
+}
+
+// The label does not wrap by itself: the text is broken between words into lines that fit the room
+// the banner leaves right of the text's left edge.
+void StageNarrativePresenter::_apply_text() {
+    auto* label = node_at_as<Label>("StoryLabel");
+    if (!label) return;
+    const float room = size().x - label->offset(SIDE_LEFT) + label->offset(SIDE_RIGHT);
+    const int font = label->font_size();
+    std::string out, line, word;
+    auto flush_word = [&] {
+        if (word.empty()) return;
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && room > 0 && measure_lines(candidate, font).x > room) {
+            out += (out.empty() ? "" : "\n") + line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+        word.clear();
+    };
+    for (char c : _text) {
+        if (c == ' ' || c == '\n') flush_word();
+        else word += c;
+    }
+    flush_word();
+    if (!line.empty()) out += (out.empty() ? "" : "\n") + line;
+    label->set_text(out);
+}
+
+void StageNarrativePresenter::_set_state(const std::string& state) {
+    _current_state = state;
+    if (!_current_event_id.empty()) _event_states[_current_event_id] = state;
+}
+
+bool StageNarrativePresenter::_is_live() const {
+    return (_current_state == EMPHASIZED || _current_state == CURRENT_COMPACT) && !_settings_open &&
+           _lifecycle_blockers.empty() && can_run();
+}
+
+void StageNarrativePresenter::_on_story_event_requested(const std::string& event_id,
+                                                        const std::string& localization_key,
+                                                        const std::string& marker_id) {
+    const Dict* event = find_event(event_id);
+    if (!contract_check(event != nullptr, "StageDirector requested an unknown narrative event")) return;
+    if (!contract_check(text_of(*event, "localization_key") == localization_key && text_of(*event, "marker_id") == marker_id,
+                        "Narrative request must carry the event's own localization key and marker"))
+        return;
+    if (_seen_events.count(event_id)) return;
+    const int64_t order = whole_or(*event, "order", -1);
+    // Where assertions are off, an out-of-order event is presented and counted as the next one.
+    contract_check(order == int64_t(_seen_events.size()),
+                   strf("Narrative event order failed closed: expected %d, got %d", int(_seen_events.size()), int(order)));
+
+    if (!_current_event_id.empty()) _event_states[_current_event_id] = SUPERSEDED;
+    _seen_events.insert(event_id);
+    ++_lifetime_present_counts[event_id];
+    _current_event_id = event_id;
+    _emphasis_elapsed = 0.0;
+    _collapse_remaining = 0.0;
+    const Value* hold = event->find("max_hold_seconds");
+    _explicit_max_hold = hold && json_number(*hold).has_value();
+    _current_max_hold_seconds = _explicit_max_hold ? *json_number(*hold) : AUTO_COLLAPSE_SECONDS;
+    _reset_input_tracking_to_current_state();
+
+    std::string text = StringTables::lookup(localization_key);
+    if (text.empty() || text == localization_key) text = text_of(*event, "fallback_text");
+    if (!contract_check(!is_blank(text) && text != localization_key,
+                        "Narrative presentation must never expose an empty/raw localization key"))
+        return;
+
+    const bool completion = !_route.empty() && event_id == _route.back();
+    if (completion) {
+        _set_state(COMPLETION_PERSISTENT);
+        if (Label* hook = _hook_label()) hook->set_text("");
+        hide();
+        if (is_true(*event, "render_on_completion")) {
+            _set_text(text);
+            _set_marker_presentation(*event);
+            _set_completion_layout_enabled(true);
+            set_visible(!_settings_open);
+            _set_backplate_alpha(BACKPLATE_COMPACT_ALPHA / 255.0f);
+        } else {
+            _set_completion_layout_enabled(false);
+        }
+    } else {
+        _set_state(EMPHASIZED);
+        _set_text(text);
+        _set_marker_presentation(*event);
+        set_visible(!_settings_open);
+        _set_backplate_alpha(BACKPLATE_EMPHASIZED_ALPHA / 255.0f);
+    }
+    if (StageBus* bus = _bus()) bus->story_event_presented.emit(event_id, localization_key, marker_id);
+}
+
+void StageNarrativePresenter::on_unhandled_input(InputEvent& event) {
+    if (!_is_live()) return;
+    if (event.is_touch()) {
+        const std::string key = strf("touch:%d", event.index());
+        if (event.is_pressed()) {
+            _active_pointer_inputs.insert(key);
+            _input_started_since_process = true;
+        } else {
+            _active_pointer_inputs.erase(key);
+        }
+        return;
+    }
+    if (event.is_pointer_button()) {
+        const std::string key = strf("button:%d", event.button());
+        if (event.is_pressed()) {
+            _active_pointer_inputs.insert(key);
+            _input_started_since_process = true;
+        } else {
+            _active_pointer_inputs.erase(key);
+        }
+        return;
+    }
+    for (const char* action : GAMEPLAY_ACTIONS)
+        if (event.is_press_of(action)) {
+            _input_started_since_process = true;
+            return;
+        }
+}
+
+void StageNarrativePresenter::on_frame(double delta) {
+    if (!_is_live()) return;
+    bool started = _input_started_since_process;
+    _input_started_since_process = false;
+    bool held = !_active_pointer_inputs.empty();
+    if (tree()) {
+        const Input& input = tree()->ext<Input>();
+        for (const char* action : GAMEPLAY_ACTIONS) {
+            const bool pressed = input.pressed(action);
+            bool& previous = _previous_action_pressed[action];
+            if (pressed && !previous) started = true;
+            previous = pressed;
+            held = held || pressed;
+        }
+    }
+    if (_current_state == EMPHASIZED) {
+        _emphasis_elapsed += delta;
+        const double threshold =
+            _explicit_max_hold ? _current_max_hold_seconds - COLLAPSE_TRANSITION_SECONDS : AUTO_COLLAPSE_SECONDS;
+        if ((_emphasis_elapsed >= MINIMUM_EMPHASIS_SECONDS && (started || held)) || _emphasis_elapsed >= threshold)
+            _begin_collapse();
+    }
+    if (_collapse_remaining > 0.0) {
+        _collapse_remaining = std::max(0.0, _collapse_remaining - delta);
+        const double progress = 1.0 - _collapse_remaining / COLLAPSE_TRANSITION_SECONDS;
+        _set_backplate_alpha(float((BACKPLATE_EMPHASIZED_ALPHA - 39.0 * progress) / 255.0));
+        if (_collapse_remaining <= 0.0) {
+            if (_explicit_max_hold) {
+                _dismiss_current_event();
+            } else {
+                _set_state(CURRENT_COMPACT);
+                _set_backplate_alpha(BACKPLATE_COMPACT_ALPHA / 255.0f);
+            }
+        }
+    }
+}
+
+void StageNarrativePresenter::_begin_collapse() {
+    if (_current_state != EMPHASIZED || _collapse_remaining > 0.0) return;
+    _input_started_since_process = false;
+    _collapse_remaining = COLLAPSE_TRANSITION_SECONDS;
+}
+
+void StageNarrativePresenter::_dismiss_current_event() {
+    _set_state(DISMISSED);
+    _set_text("");
+    if (auto* marker = node_at_as<TextureRect>("Marker")) marker->set_texture(nullptr);
+    hide();
+}
+
+void StageNarrativePresenter::_on_settings_visibility_changed(bool is_open) {
+    _settings_open = is_open;
+    _reset_input_tracking_to_current_state();
+    const bool transient = _current_state == EMPHASIZED || _current_state == CURRENT_COMPACT;
+    const bool completion = _current_state == COMPLETION_PERSISTENT && _completion_layout_active;
+    set_visible(!is_open && (transient || completion));
+}
+
+void StageNarrativePresenter::_reset_input_tracking_to_current_state() {
+    _input_started_since_process = false;
+    _active_pointer_inputs.clear();
+    const Input* input = tree() ? &tree()->ext<Input>() : nullptr;
+    for (const char* action : GAMEPLAY_ACTIONS) _previous_action_pressed[action] = input && input->pressed(action);
+}
+
+void StageNarrativePresenter::_set_marker_presentation(const Dict& event) {
+    auto* marker = node_at_as<TextureRect>("Marker");
+    auto* label = node_at_as<Label>("StoryLabel");
+    if (is_true(event, "markerless")) {
+        if (marker) {
+            marker->hide();
+            marker->set_texture(nullptr);
+        }
+        if (label) label->set_offset(SIDE_LEFT, MARKERLESS_STORY_LEFT_OFFSET);
+        _apply_text();
+        return;
+    }
+    auto texture = marker_texture(text_of(event, "marker_id"));
+    contract_check(texture != nullptr, "Narrative marker has no reviewed texture");
+    if (marker) {
+        marker->set_texture(texture);
+        marker->show();
+    }
+    if (label) label->set_offset(SIDE_LEFT, TEXTURED_STORY_LEFT_OFFSET);
+    _apply_text();
+}
+
+void StageNarrativePresenter::on_notice(Notice notice) {
+    switch (notice) {
+        case Notice::FOCUS_LOST: _lifecycle_blockers.insert("focus"); break;
+        case Notice::FOCUS_REGAINED: _lifecycle_blockers.erase("focus"); break;
+        case Notice::APP_PAUSED: _lifecycle_blockers.insert("application"); break;
+        case Notice::APP_RESUMED: _lifecycle_blockers.erase("application"); break;
+        default: return;
+    }
+    _reset_input_tracking_to_current_state();
+}
+
+void StageNarrativePresenter::_on_story_run_reset_requested() {
+    _seen_events.clear();
+    for (auto& [id, state] : _event_states) state = UNSEEN;
+    _current_event_id.clear();
+    _current_state = UNSEEN;
+    _emphasis_elapsed = 0.0;
+    _current_max_hold_seconds = AUTO_COLLAPSE_SECONDS;
+    _explicit_max_hold = false;
+    _collapse_remaining = 0.0;
+    _reset_input_tracking_to_current_state();
+    _set_completion_layout_enabled(false);
+    _set_text("");
+    if (auto* label = node_at_as<Label>("StoryLabel")) label->set_offset(SIDE_LEFT, TEXTURED_STORY_LEFT_OFFSET);
+    if (auto* marker = node_at_as<TextureRect>("Marker")) {
+        marker->set_texture(nullptr);
+        marker->show();
+    }
+    if (Label* hook = _hook_label()) hook->set_text("");
+    hide();
+}
+
+// --- layout ---
+
+namespace {
+
+Rect2 banner_rect(Vector2 size, const SafeInsets& in, float margin, float top_offset, float clearance, float height) {
+    const float left = float(std::max(0.0, in.left)), top = float(std::max(0.0, in.top));
+    const float right = std::max(left, size.x - float(std::max(0.0, in.right)));
+    const float bottom = std::max(top, size.y - float(std::max(0.0, in.bottom)));
+    const float banner_left = std::min(left + margin, right);
+    const float banner_right = std::max(banner_left, right - margin);
+    const float latest_top = bottom - StageNarrativePresenter::TOUCH_CONTROL_RESERVED_BOTTOM - clearance - height;
+    const float banner_top = std::max(top, std::min(top + top_offset, latest_top));
+    return {banner_left, banner_top, std::max(0.0f, banner_right - banner_left), height};
+}
+
+}  // namespace
+
+Rect2 StageNarrativePresenter::compute_story_rect(Vector2 logical_size, const SafeInsets& insets) {
+    return banner_rect(logical_size, insets, STORY_SIDE_MARGIN, STORY_TOP_OFFSET, STORY_TOUCH_CLEARANCE, STORY_HEIGHT);
+}
+
+Rect2 StageNarrativePresenter::compute_completion_story_rect(Vector2 logical_size, const SafeInsets& insets) {
+    return banner_rect(logical_size, insets, COMPLETION_STORY_SIDE_MARGIN, COMPLETION_STORY_TOP_OFFSET,
+                       COMPLETION_TOUCH_CLEARANCE, COMPLETION_STORY_HEIGHT);
+}
+
+void StageNarrativePresenter::refresh_layout() { _apply_profile_layout(); }
+
+void StageNarrativePresenter::_apply_profile_layout() {
+    if (!tree()) return;
+    const Vector2 size = tree()->ext<Gui>().screen_size();
+    const auto* hud = dynamic_cast<const StageHUD*>(parent());
+    const SafeInsets insets = hud ? hud->get_safe_area_insets_for_narrative(size) : SafeInsets{};
+    set_rect(_completion_layout_active ? compute_completion_story_rect(size, insets) : compute_story_rect(size, insets));
+    _apply_text();
+}
+
+void StageNarrativePresenter::_set_completion_layout_enabled(bool on) {
+    _completion_layout_active = on;
+    if (auto* label = node_at_as<Label>("StoryLabel")) {
+        label->set_offset(SIDE_TOP, on ? -4.0f : 6.0f);
+        label->set_offset(SIDE_BOTTOM, on ? 40.0f : 50.0f);
+    }
+    _apply_profile_layout();
 }
 
 }  // namespace kel

@@ -10,10 +10,19 @@
 // its own for every textured event, no story route without a contract) and loads the marker
 // pictures from the hazard art manifests.
 //
+// Presentation: directors ask for the events of their route strictly in order with
+// story_event_requested and start again with story_run_reset_requested. A transient event shows
+// emphasized, collapses after its authored hold (or as soon as a gameplay input starts or is held,
+// once it has been emphasized MINIMUM_EMPHASIS_SECONDS) and is dismissed; the last event is the
+// completion event, shown persistently in its own rectangle when it opts in, else not at all. The
+// settings panel hides the banner and stops its clock; focus loss and application pause stop the
+// clock only; a held scene stops everything.
+//
 // Children, found by name: "Backplate" (filled rectangle), "Marker" (texture rect), "StoryLabel".
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +30,12 @@
 #include "engine/core/object.h"
 #include "engine/core/value.h"
 #include "engine/ui/control.h"
+#include "ui/stage_hud.h"
 
 namespace kel {
 
 class ColorRect;
+class InputEvent;
 class Label;
 class StageBus;
 class StageDefinition;
@@ -52,6 +63,22 @@ public:
 
     // States.
     static constexpr const char* UNSEEN = "UNSEEN";
+    static constexpr const char* EMPHASIZED = "EMPHASIZED";
+    static constexpr const char* CURRENT_COMPACT = "CURRENT_COMPACT";
+    static constexpr const char* DISMISSED = "DISMISSED";
+    static constexpr const char* SUPERSEDED = "SUPERSEDED";
+    static constexpr const char* COMPLETION_PERSISTENT = "COMPLETION_PERSISTENT";
+
+    static constexpr double MINIMUM_EMPHASIS_SECONDS = 0.35;
+    static constexpr double AUTO_COLLAPSE_SECONDS = 4.5;
+    static constexpr double COLLAPSE_TRANSITION_SECONDS = 0.15;
+    static constexpr float STORY_SIDE_MARGIN = 72, STORY_TOP_OFFSET = 68, STORY_HEIGHT = 56;
+    static constexpr float COMPLETION_STORY_SIDE_MARGIN = 100, COMPLETION_STORY_TOP_OFFSET = 168,
+                           COMPLETION_STORY_HEIGHT = 44;
+    static constexpr float TOUCH_CONTROL_RESERVED_BOTTOM = 144;
+    static constexpr float STORY_TOUCH_CLEARANCE = 8, COMPLETION_TOUCH_CLEARANCE = 4;
+    static constexpr float TEXTURED_STORY_LEFT_OFFSET = 52, MARKERLESS_STORY_LEFT_OFFSET = 12;
+    static constexpr int BACKPLATE_EMPHASIZED_ALPHA = 235, BACKPLATE_COMPACT_ALPHA = 196;  // of 255
 
     explicit StageNarrativePresenter(std::string name = "StoryPresenter");
     ~StageNarrativePresenter() override;
@@ -69,19 +96,53 @@ public:
     std::shared_ptr<Texture> marker_texture(std::string_view marker_id) const;
     size_t marker_texture_count() const { return _marker_textures.size(); }
 
+    // --- presentation state ---
+    const std::string& get_current_event_id() const { return _current_event_id; }
+    const std::string& get_state_name() const { return _current_state; }
+    int get_present_count(std::string_view event_id) const;
+    double get_emphasis_elapsed_seconds() const { return _emphasis_elapsed; }
+    bool is_completion_layout_active() const { return _completion_layout_active; }
+    double collapse_remaining() const { return _collapse_remaining; }
+    // Backplate alpha now, 0..1.
+    float backplate_alpha() const;
+
+    // --- layout ---
+    // Recomputes the banner's rectangle (the HUD calls it after each of its layout passes).
+    void refresh_layout();
+    static Rect2 compute_story_rect(Vector2 logical_size, const SafeInsets& insets);
+    static Rect2 compute_completion_story_rect(Vector2 logical_size, const SafeInsets& insets);
+
     void on_enter() override;
     void on_exit() override;
+    void on_frame(double delta) override;
+    void on_unhandled_input(InputEvent& event) override;
+    void on_notice(Notice notice) override;
 
     // Loading steps (also called directly by tests).
     void _on_stage_ready(std::shared_ptr<const StageDefinition> stage_definition);
     void _load_externalized_events(const std::string& path);
     void _load_marker_textures();
+    void _on_story_event_requested(const std::string& event_id, const std::string& localization_key,
+                                   const std::string& marker_id);
+    void _on_story_run_reset_requested();
+    void _on_settings_visibility_changed(bool is_open);
 
 private:
     StageBus* _bus() const;
     Label* _hook_label() const;
     void _register_string_tables();
     void _clear_events();
+    bool _is_live() const;
+    void _set_state(const std::string& state);
+    void _begin_collapse();
+    void _dismiss_current_event();
+    void _reset_input_tracking_to_current_state();
+    void _set_marker_presentation(const Dict& event);
+    void _set_completion_layout_enabled(bool on);
+    void _apply_profile_layout();
+    void _set_backplate_alpha(float alpha);
+    void _set_text(const std::string& text);
+    void _apply_text();
 
     std::vector<std::shared_ptr<const StringTable>> _tables;
     std::vector<std::string> _route;  // event ids in route order
@@ -89,6 +150,21 @@ private:
     std::map<std::string, std::string, std::less<>> _event_states;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> _marker_textures;
     std::map<std::string, bool, std::less<>> _previous_action_pressed;
+
+    std::set<std::string, std::less<>> _seen_events;
+    std::map<std::string, int, std::less<>> _lifetime_present_counts;
+    std::string _current_event_id;
+    std::string _current_state = UNSEEN;
+    double _emphasis_elapsed = 0.0;
+    double _current_max_hold_seconds = AUTO_COLLAPSE_SECONDS;
+    bool _explicit_max_hold = false;
+    double _collapse_remaining = 0.0;
+    bool _settings_open = false;
+    std::set<std::string, std::less<>> _lifecycle_blockers;
+    bool _input_started_since_process = false;
+    std::set<std::string, std::less<>> _active_pointer_inputs;  // "touch:<index>", "button:<n>"
+    bool _completion_layout_active = false;
+    std::string _text;  // the banner text before it is broken into lines
 };
 
 }  // namespace kel

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "ui/placeholder_stage.h"
+#include "ui/stage_narrative_presenter.h"
 
 namespace kel::test {
 namespace {
@@ -127,6 +128,30 @@ TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecyc
             EXPECT_TRUE(flow->is_scene_transition_busy());  // stage 05 -> the landing screen
         }
     }
+}
+
+}  // namespace
+}  // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+TEST_F(Placeholder, StandInsTellTheirStoryAsTheDirectorsAsk) {
+    open(scene_path(CampaignFlow::STAGE05_ID));
+    std::vector<std::string> asked;
+    bus->story_event_requested.connect(&listener, [&](const std::string& id, const std::string&, const std::string&) {
+        asked.push_back(id);
+    });
+    auto* story = stage_of(*this)->node_at_as<StageNarrativePresenter>("HUD/StoryPresenter");
+    ASSERT_NE(story, nullptr);
+    // The first event was asked for when play began.
+    EXPECT_EQ(story->get_current_event_id(), "mire_crossing_start");
+    EXPECT_TRUE(story->is_visible());
+    step(int(PlaceholderStage::STORY_BEAT_SECONDS * 64) + 1);
+    EXPECT_EQ(asked, std::vector<std::string>{"mire_gauntlet_rises"});
+    press("ui_accept");
+    EXPECT_EQ(asked, (std::vector<std::string>{"mire_gauntlet_rises", "mire_crossed"}));
+    EXPECT_EQ(story->get_state_name(), StageNarrativePresenter::COMPLETION_PERSISTENT);
 }
 
 }  // namespace

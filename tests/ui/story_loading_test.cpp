@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hud_world.h"
+#include "story_world.h"
 
 #include "content/stage_catalog.h"
 #include "content/stage_definition.h"
@@ -22,63 +22,8 @@
 namespace kel::test {
 namespace {
 
+using Story = StoryWorld;
 using P = StageNarrativePresenter;
-constexpr const char* CONTRACT01 = "content/stage01_home_ward.narrative.v1.json";
-constexpr const char* PICTURE = "assets/samples/marker_cell.png";
-
-struct Story : HudWorld {
-    void SetUp() override {
-        HudWorld::SetUp();
-        use_data_copy();
-        namespace fs = std::filesystem;
-        fs::create_directories(fs::path(data.path()) / "assets");
-        for (const char* dir : {"assets/ui", "assets/samples", "assets/bonus"})
-            fs::copy(fs::path(KELVARO_DEFAULT_DATA_ROOT) / dir, fs::path(data.path()) / dir,
-                     fs::copy_options::recursive);
-        StringTables::clear();
-    }
-    void TearDown() override {
-        HudWorld::TearDown();
-        StringTables::clear();
-    }
-
-    P* presenter() { return hud->part<P>("StoryPresenter"); }
-
-    static Value packaged(const std::string& path) {
-        JsonRead r = read_json(path);
-        EXPECT_TRUE(r.ok()) << path;
-        return r.value;
-    }
-    void write_json(const std::string& path, const Value& v) { data.write(path, print_ordered_json(v)); }
-    // The phase09 manifest with one picture per marker id.
-    void write_manifest(const std::string& path, const std::vector<std::string>& ids, const std::string& picture = PICTURE) {
-        List assets;
-        for (const auto& id : ids) assets.push_back(Value(Dict{{"asset_id", Value(id)}, {"runtime_texture", Value(picture)}}));
-        write_json(path, Value(Dict{{"runtime_assets", Value(assets)}}));
-    }
-    void write_stage01_markers() {
-        write_manifest(P::HAZARD_ART_MANIFEST_PATH, {"home_ward_empty_hook", "raider_track_marker", "blackwater_ward_glint"});
-    }
-    // Stage 01's contract with one edit written over the packaged one.
-    void edit_contract01(const std::function<void(Dict& contract, List& events)>& edit) {
-        // Always from the packaged original, whatever the copy holds now.
-        std::ifstream in(std::string(KELVARO_DEFAULT_DATA_ROOT) + "/" + CONTRACT01);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Value v;
-        ASSERT_TRUE(parse_json(text, v));
-        Dict* c = v.dict_ptr();
-        List* events = c->find("events")->list_ptr();
-        edit(*c, *events);
-        write_json(CONTRACT01, v);
-    }
-    static Dict& event(List& events, size_t i) { return *events[i].dict_ptr(); }
-
-    // The sentence the stage's ready breaks, or "".
-    std::string ready(std::shared_ptr<const StageDefinition> def) {
-        return broken_contract([&] { bus->stage_ready.emit(def); });
-    }
-    static std::shared_ptr<StageDefinition> stage01() { return std::make_shared<StageDefinition>(); }
-};
 
 TEST_F(Story, Stage01LoadsItsPinnedRouteAndMarkers) {
     write_stage01_markers();
@@ -194,28 +139,28 @@ TEST_F(Story, AStageWithoutAContractLoadsNothingAndMayDeclareNoStory) {
 TEST_F(Story, MarkerPicturesComeFromTheManifestsTheStageReads) {
     struct Case {
         const char* what;
-        std::function<void(Story&)> setup;
+        std::function<void(StoryWorld&)> setup;
         const char* want;
     };
     const std::vector<Case> cases = {
         {"missing manifest", [](Story&) {}, "Narrative marker manifest is missing"},
-        {"unparseable", [](Story& s) { s.data.write(P::HAZARD_ART_MANIFEST_PATH, "[1,"); },
+        {"unparseable", [](StoryWorld& s) { s.data.write(P::HAZARD_ART_MANIFEST_PATH, "[1,"); },
          "Narrative marker manifest failed to parse"},
         {"assets not an array",
-         [](Story& s) { s.write_json(P::HAZARD_ART_MANIFEST_PATH, Value(Dict{{"runtime_assets", Value(3)}})); },
+         [](StoryWorld& s) { s.write_json(P::HAZARD_ART_MANIFEST_PATH, Value(Dict{{"runtime_assets", Value(3)}})); },
          "Narrative marker manifest assets must be an array"},
         {"an entry that is not an object",
-         [](Story& s) {
+         [](StoryWorld& s) {
              s.write_json(P::HAZARD_ART_MANIFEST_PATH, Value(Dict{{"runtime_assets", Value(List{Value("x")})}}));
          },
          "Narrative marker asset must be a dictionary"},
         {"a needed picture that does not load",
-         [](Story& s) {
+         [](StoryWorld& s) {
              s.write_manifest(P::HAZARD_ART_MANIFEST_PATH, {"home_ward_empty_hook"}, "assets/samples/nothing.png");
          },
          "Narrative marker failed to load: home_ward_empty_hook"},
         {"an unneeded entry is not loaded",
-         [](Story& s) {
+         [](StoryWorld& s) {
              List assets;
              for (const char* id : {"home_ward_empty_hook", "raider_track_marker", "blackwater_ward_glint"})
                  assets.push_back(Value(Dict{{"asset_id", Value(id)}, {"runtime_texture", Value(PICTURE)}}));
@@ -224,7 +169,7 @@ TEST_F(Story, MarkerPicturesComeFromTheManifestsTheStageReads) {
          },
          ""},
         {"a marker found only in the stage-02 manifest",
-         [](Story& s) {
+         [](StoryWorld& s) {
              s.write_manifest(P::HAZARD_ART_MANIFEST_PATH, {"home_ward_empty_hook", "raider_track_marker"});
              s.write_manifest(P::STAGE02_HAZARD_ART_MANIFEST_PATH, {"blackwater_ward_glint"});
          },

@@ -14,6 +14,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/os/os.h"
 #include "engine/render/renderer.h"
+#include "ui/placeholder_stage.h"
 #include "ui/stage_hud.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct Shot {
     const char* file;  // without the size suffix
     std::function<void(StageHUD&)> fill;
     bool phone_too = true;  // also drawn with phone insets
+    int settle_frames = 1;  // frames run after fill, before the shot
 };
 
 // A phone in landscape: 1280x720 window, a notch of 80 px on the left and right, a 30 px home bar.
@@ -52,8 +54,7 @@ bool draw(const Shot& shot, bool phone, const std::string& out_dir) {
     auto* hud = tree.current_scene() ? tree.current_scene()->node_at_as<StageHUD>("HUD") : nullptr;
     if (!hud) return false;
     shot.fill(*hud);
-    tree.step_frame(kel::SceneTree::TICK_SECONDS);
-    tree.step_frame(kel::SceneTree::TICK_SECONDS);
+    for (int i = 0; i <= shot.settle_frames; ++i) tree.step_frame(kel::SceneTree::TICK_SECONDS);
     const std::string file = out_dir + "/" + shot.file + (phone ? "_phone.png" : "_640x360.png");
     const bool ok = tree.ext<kel::Renderer>().save_png(file);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
@@ -117,6 +118,15 @@ int main(int argc, char** argv) {
              h.update_economy(2031);
              h.set_objective("SHOVE THE SPIDERS INTO THE MUD");
          }},
+        // Story banners: the mud crossing's opening line emphasized, then collapsing near the end of its
+        // 2.6 s hold, and the bonus run's completion line in its own rectangle.
+        {"mire_crossing_05", "banner_emphasized", [](StageHUD& h) { h.update_vitals(5, 5, 3); }, true, 6},
+        {"mire_crossing_05", "banner_collapsing", [](StageHUD&) {}, false, 150},
+        {"blackwater_bonus_run_01", "banner_completion",
+         [](StageHUD& h) {
+             if (auto* stage = dynamic_cast<kel::PlaceholderStage*>(h.parent())) stage->complete_stage();
+         },
+         true, 30},
         // The outcome panels sit in the middle of the screen, whatever the insets.
         {"swamp_walk_01", "outcome_game_over", [](StageHUD& h) { h.show_game_over(); }, false},
         {"rootway_gauntlet_04", "outcome_retry", [](StageHUD& h) { h.show_retry("RUN FAILED", "2 LIVES LEFT"); },
