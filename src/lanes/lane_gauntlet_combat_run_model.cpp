@@ -205,11 +205,7 @@ double LaneGauntletCombatRunModel::_next_moment() const {
 
 void LaneGauntletCombatRunModel::_hold(double s) {
     if (is_recovering()) s -= _spend_stall(s);
-    if (!(s > 0.0)) return;
-    _elapsed += s;
-    _move_lane(s);
-    _invulnerability_remaining = std::max(_invulnerability_remaining - s, 0.0);
-    _advance_jump(s);
+    if (s > 0.0) _spend_moving(s);
 }
 
 GauntletStepResult LaneGauntletCombatRunModel::advance(double delta_seconds) {

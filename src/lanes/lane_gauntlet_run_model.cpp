@@ -187,12 +187,16 @@ double LaneGauntletRunModel::_next_row_distance() {
     return std::min(token_at, hazard_at);
 }
 
+void LaneGauntletRunModel::_spend_moving(double s) {
+    _elapsed += s;
+    _move_lane(s);
+    _invulnerability_remaining = std::max(_invulnerability_remaining - s, 0.0);
+    _advance_jump(s);
+}
+
 void LaneGauntletRunModel::_travel(double t) {
     _distance = std::min(_distance + _course->speed * t, _course->course_length);
-    _elapsed += t;
-    _move_lane(t);
-    _invulnerability_remaining = std::max(_invulnerability_remaining - t, 0.0);
-    _advance_jump(t);
+    _spend_moving(t);
 }
 
 GauntletStepResult LaneGauntletRunModel::advance(double delta_seconds) {

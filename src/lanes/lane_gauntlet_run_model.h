@@ -128,6 +128,9 @@ protected:
     void _move_lane(double s);
     // Jump progress over s seconds of travel or held time (never during a stall).
     void _advance_jump(double s);
+    // Time on the move (travel or held time): the run clock, lane motion, the invulnerability
+    // countdown and jump progress over s seconds.
+    void _spend_moving(double s);
     // Standing still in a stall: answers the time spent of at most s.
     double _spend_stall(double s);
     // Most passes one advance may need; more is a slip of the tolerance, not a longer step.
