@@ -7,14 +7,13 @@
 #include <optional>
 #include <utility>
 
+#include "core/record_file_save.h"
 #include "engine/core/contract.h"
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
-#include "core/record_file_save.h"
 #include "engine/io/atomic_save.h"
 #include "engine/io/bounded_read.h"
 #include "engine/io/json_value.h"
-#include "engine/io/set_aside.h"
 #include "engine/io/user_data_folder.h"
 
 namespace kel {
@@ -129,26 +128,8 @@ bool CampaignRecordStore::_save() {
         if (_last_io_error == Error::OK) _last_io_error = Error::UNAVAILABLE;
         return false;
     }
-    if (_unreadable_file_on_disk) {
-        if (_fs.exists(_file_path)) {
-            std::string aside;
-            if (Error e = set_aside_file(_fs, _file_path, aside); e != Error::OK) {
-                // Rather no save than one that destroys what we could not read.
-                _last_io_error = e;
-                log_warning(
-                    strf("CampaignRecordStore: records not saved: the unreadable %s could not be "
-                         "moved aside (%s)",
-                         _file_path.c_str(), std::string(error_name(e)).c_str()));
-                return false;
-            }
-            log_warning(strf("CampaignRecordStore: unreadable record file moved aside to %s", aside.c_str()));
-        }
-        _unreadable_file_on_disk = false;
-    }
-    _last_io_error = atomic_save(_fs, _file_path, _file_text());
-    if (_last_io_error != Error::OK)
-        log_warning(strf("CampaignRecordStore: records not saved to %s (%s)", _file_path.c_str(),
-                         std::string(error_name(_last_io_error)).c_str()));
+    _last_io_error = save_record_file(_fs, _file_path, _file_text(), _unreadable_file_on_disk, "CampaignRecordStore");
+    if (_last_io_error == Error::OK) _unreadable_file_on_disk = false;
     return _last_io_error == Error::OK;
 }
 

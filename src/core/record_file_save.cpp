@@ -3,14 +3,11 @@
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
 #include "engine/io/atomic_save.h"
+#include "engine/io/bounded_read.h"
+#include "engine/io/set_aside.h"
 #include "engine/io/user_data_folder.h"
 
 namespace kel {
-
-namespace {
-// Far more set-aside files than any player's folder will hold; past it the save fails instead.
-constexpr int MAX_SET_ASIDE_NAMES = 1000;
-}  // namespace
 
 std::string record_file_path(const std::string& storage_path) {
     if (storage_path.empty()) return "";
@@ -28,7 +25,7 @@ RecordFileRead read_record_file(FileSystem& fs, const std::string& path) {
     const std::string& source = read.from_backup ? bak : path;
     if (!fs.exists(source)) return read;
     read.found = true;
-    const Error e = fs.read_all(source, read.text);
+    const Error e = fs.read_all(source, read.text, RECORD_FILE_MAX_BYTES);
     read.error = read.from_backup ? restore_error : e;
     if (e != Error::OK) {
         read.found = false;
@@ -37,22 +34,13 @@ RecordFileRead read_record_file(FileSystem& fs, const std::string& path) {
     return read;
 }
 
-std::string free_set_aside_path(FileSystem& fs, const std::string& path) {
-    for (int n = 0; n < MAX_SET_ASIDE_NAMES; ++n) {
-        std::string candidate = n == 0 ? strf("%s.corrupt", path.c_str()) : strf("%s.corrupt.%d", path.c_str(), n);
-        if (!fs.exists(candidate)) return candidate;
-    }
-    return "";
-}
-
 Error save_record_file(FileSystem& fs, const std::string& path, std::string_view bytes, bool set_aside_existing,
                        std::string_view owner) {
     const std::string who(owner);
     std::string aside;
     if (set_aside_existing && fs.exists(path)) {
-        aside = free_set_aside_path(fs, path);
-        const Error e = aside.empty() ? Error::ALREADY_EXISTS : fs.rename(path, aside);
-        if (e != Error::OK) {
+        if (const Error e = set_aside_file(fs, path, aside); e != Error::OK) {
+            aside.clear();
             // Rather no save than one that destroys what could not be read.
             log_warning(strf("%s: records not saved: the unreadable %s could not be moved aside (%s)", who.c_str(),
                              path.c_str(), std::string(error_name(e)).c_str()));

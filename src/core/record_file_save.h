@@ -1,11 +1,11 @@
 #pragma once
 // The load and save steps a record store takes around its file, shared by the record stores.
 //
-// Load: a save interrupted between moving the file to "<file>.bak" and promoting the new one leaves
+// Load: a file over RECORD_FILE_MAX_BYTES is refused unread (FILE_CORRUPT). A save interrupted between moving the file to "<file>.bak" and promoting the new one leaves
 // the records only in the backup, so a lone backup is renamed to the file first (and read where it
 // lies when that rename fails).
 // Save: a file the store found unreadable is first moved aside to a name no earlier set-aside
-// holds ("<file>.corrupt", "<file>.corrupt.1", ...), then the new bytes go through atomic_save; when
+// holds ("<file>.corrupt", "<file>.corrupt.1", ..., see set_aside_file), then the new bytes go through atomic_save; when
 // a later step fails the set-aside file is moved back, so the path never loses its file.
 #include <string>
 #include <string_view>
@@ -29,9 +29,6 @@ struct RecordFileRead {
 };
 
 RecordFileRead read_record_file(FileSystem& fs, const std::string& path);
-
-// The first of "<path>.corrupt", "<path>.corrupt.1", ... that nothing holds; empty when none is free.
-std::string free_set_aside_path(FileSystem& fs, const std::string& path);
 
 // Writes bytes to path. With set_aside_existing, an existing file is moved aside first (the save
 // fails with that rename's code when it cannot be). owner names the store in the log lines: a

@@ -219,6 +219,22 @@ TEST_F(StoreFixture, UnreadableFileIsNeverReplacedUnlessItCanBeMovedAside) {
     EXPECT_EQ(dir.read(FILE_NAME), file_text(10, 1, "2.0", 1, {"campaign_new"}));
 }
 
+TEST_F(StoreFixture, SetAsideFileComesBackWhenALaterStepOfTheSaveFails) {
+    dir.write(FILE_NAME, "{broken");
+    LogCapture log;
+    FailingFileSystem fs;
+    CampaignRecordStore store(CampaignRecordStore::DEFAULT_STORAGE_PATH, false, fs);
+    ASSERT_EQ(store.last_io_error(), Error::FILE_CORRUPT);
+    fs.fail_on(FsStep::OPEN, fs.calls(FsStep::OPEN) + 1);
+    store.submit_completed_campaign("campaign_new", 10, 1, 2.0);
+    EXPECT_EQ(store.last_io_error(), Error::CANT_OPEN);
+    EXPECT_EQ(dir.read(FILE_NAME), "{broken") << "the path never loses its file";
+    EXPECT_FALSE(dir.exists(std::string(FILE_NAME) + ".corrupt"));
+    store.submit_completed_campaign("campaign_new", 10, 1, 2.0);
+    EXPECT_EQ(store.last_io_error(), Error::OK);
+    EXPECT_EQ(dir.read(std::string(FILE_NAME) + ".corrupt"), "{broken");
+}
+
 // Each unreadable file goes aside under a name not yet taken, so a second one never replaces the
 // first, and a folder squatting on a name is passed over instead of failing every save.
 TEST_F(StoreFixture, SetAsideFilesAreNeverReplaced) {
