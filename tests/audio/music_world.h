@@ -3,7 +3,9 @@
 // signals it emits counted.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,16 +54,15 @@ struct MusicWorld : ::testing::Test {
         start_music();
     }
 
-    // Makes every read of the packaged path fail, as a missing file would.
+    // Makes every read of these packaged paths fail, as missing files would.
     void fail_reads_of(std::vector<std::string> paths) {
-        tree->ext<AudioServer>().set_file_reader(
-            [paths](const std::string& p, std::vector<uint8_t>& bytes) {
-                for (const auto& f : paths)
-                    if (p == f) return Error::FILE_NOT_FOUND;
-                TextRead read = PackagedData::read_text(p);
-                bytes.assign(read.text.begin(), read.text.end());
-                return read.error;
-            });
+        for (auto& p : paths) _served[p] = std::nullopt;
+        _install_reader();
+    }
+    // Serves these bytes in place of the packaged file.
+    void serve(const std::string& path, std::string bytes) {
+        _served[path] = std::move(bytes);
+        _install_reader();
     }
 
     void ready(const std::string& stage_id) {
@@ -75,6 +76,21 @@ struct MusicWorld : ::testing::Test {
     void seconds(double s) { frames(int(std::llround(s / FRAME))); }
 
     AudioStreamPlayer* main() const { return music->main_player(); }
+
+    std::map<std::string, std::optional<std::string>> _served;
+    void _install_reader() {
+        tree->ext<AudioServer>().set_file_reader([this](const std::string& p, std::vector<uint8_t>& bytes) {
+            const auto it = _served.find(p);
+            if (it != _served.end()) {
+                if (!it->second) return Error::FILE_NOT_FOUND;
+                bytes.assign(it->second->begin(), it->second->end());
+                return Error::OK;
+            }
+            TextRead read = PackagedData::read_text(p);
+            bytes.assign(read.text.begin(), read.text.end());
+            return read.error;
+        });
+    }
     double bus_db() const { return tree->ext<AudioServer>().bus_volume_db(MusicManager::MUSIC_BUS); }
     std::string mode() const { return music->get_playback_mode(); }
 };

@@ -12,6 +12,7 @@
 #include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "audio/combat_sfx_manager.h"
+#include "audio/music_manager.h"
 #include "content/stage_definition.h"
 #include "core/combat_event.h"
 #include "core/stage_bus.h"
@@ -51,9 +52,10 @@ struct MixWorld {
     Node* enemy = nullptr;
     Node* boss = nullptr;
 
-    MixWorld() {
+    explicit MixWorld(bool with_music) {
         OS::get().set_clock(clock);
         bus = tree.add_service(std::make_unique<StageBus>());
+        if (with_music) tree.add_service(std::make_unique<MusicManager>());
         sfx = tree.add_service(std::make_unique<CombatSFXManager>());
         hero = _hero.get();  // outside the tree: the records need only its type
         enemy = _hound.get();
@@ -116,7 +118,7 @@ bool write_mono(const std::string& path, const std::vector<double>& mono) {
 // hero's jump and landing, a hound hurt and then finished, hits taken, a checkpoint, guidance and
 // the clear; then the boss's tells, a guarded blow, the open core, the phase shift and its fall.
 std::vector<double> scripted_fight() {
-    MixWorld w;
+    MixWorld w(false);
     Node* hero = w.hero;
     Node* hound = w.enemy;
     Node* boss = w.boss;
@@ -155,12 +157,32 @@ std::vector<double> scripted_fight() {
         11.5);
 }
 
+// Stage 02's music road in twelve seconds: the traversal, the pressure layer rising with an
+// encounter and falling at its clear, the crossfade into the boss loop, the phase duck, and the
+// crossfade into the victory reprise, which plays out.
+std::vector<double> stage02_music_road() {
+    MixWorld w(true);
+    StageBus* bus = w.bus;
+    return w.run(
+        {
+            {0.0, [&] { bus->stage_ready.emit(stage("swamp_walk_02")); }},
+            {1.875, [&] { bus->wave_state_changed.emit("active", 3); }},
+            {4.375, [&] { bus->wave_state_changed.emit("complete", 0); }},
+            {5.625, [&] { bus->boss_music_pressure_requested.emit(true); }},
+            {5.625, [&] { bus->wave_state_changed.emit("active", 1); }},
+            {8.0, [&] { bus->boss_phase_changed.emit(2); }},
+            {9.75, [&] { bus->boss_defeated_music_requested.emit(); }},
+        },
+        12.0);
+}
+
 }  // namespace
 
 bool write_mixdowns(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     bool ok = write_mono(dir + "/scripted_fight.wav", scripted_fight());
+    ok = write_mono(dir + "/stage02_music_road.wav", stage02_music_road()) && ok;
     return ok;
 }
 
