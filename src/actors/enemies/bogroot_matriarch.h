@@ -171,6 +171,9 @@ public:
     void on_tick(double delta) override;
 
 private:
+    // Tests reach the pool's guards, which the state machine itself never trips.
+    friend struct BogrootMatriarchProbe;
+
     // state machine (bogroot_matriarch.cpp)
     void _enter_state(const char* to, bool resume_exposure = false);
     void _on_state_time_out();
