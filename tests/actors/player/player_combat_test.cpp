@@ -315,6 +315,34 @@ TEST(PlayerHitStop, FreezesTheTickAndBuffersPresses) {
     EXPECT_EQ(frozen, 5);
 }
 
+// A frozen tick counts none of the damage timers down: invulnerability, cooldown and the flash.
+TEST(PlayerHitStop, FreezesTheDamageTimers) {
+    HeroWorld w;
+    ASSERT_TRUE(w.hero->accept_damage(1, 0.0));
+    w.hero->invulnerability_remaining = 0.5;
+    const double cooldown = w.hero->damage_cooldown_remaining;
+    ASSERT_GT(cooldown, 0.0);
+    w.hero->apply_hit_stop(0.04);  // three frozen ticks
+    const Color tint = w.hero->sprite->tint();
+    w.run(3);
+    EXPECT_DOUBLE_EQ(w.hero->invulnerability_remaining, 0.5);
+    EXPECT_DOUBLE_EQ(w.hero->damage_cooldown_remaining, cooldown);
+    EXPECT_EQ(w.hero->sprite->tint(), tint);  // the flash's blink stands still
+    w.step();
+    EXPECT_LT(w.hero->invulnerability_remaining, 0.5);
+    EXPECT_LT(w.hero->damage_cooldown_remaining, cooldown);
+}
+
+// While a knockback runs the input accelerates nothing; once it is over the run starts.
+TEST(PlayerDamage, NoAccelerationWhileAKnockbackRuns) {
+    HeroWorld w;
+    w.press("move_right");
+    ASSERT_TRUE(w.hero->accept_damage(1, -40.0));
+    w.run(16);
+    for (int t = 0; t < 10; ++t) EXPECT_EQ(w.vxs[size_t(t)], 0.0f) << "tick " << t;  // 0.18 s
+    EXPECT_GT(w.vxs[15], 0.0f);
+}
+
 TEST(PlayerDamage, KnockbackIsCappedAndSpreadOverItsDuration) {
     struct Case {
         double knockback_x;

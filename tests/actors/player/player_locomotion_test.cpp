@@ -388,6 +388,71 @@ TEST(PlayerStateMachine, EnteringTheSceneAnnouncesIdleTwiceAndTheFacing) {
     EXPECT_EQ(w.landings, 0);  // no jump came before it: a silent landing
 }
 
+// The run intent is refreshed from a shaped input of 0.65 on either side, while slower than 120 px/s.
+TEST(PlayerLocomotionRules, RunIntentStartsAtTheInputThresholdOnBothSides) {
+    for (const char* action : {"move_right", "move_left"}) {
+        for (const double offset : {-0.002, 0.002}) {
+            SCOPED_TRACE(std::string(action) + (offset > 0 ? " above" : " below"));
+            HeroWorld w;
+            const PlayerController& h = *w.hero;
+            const double n = std::pow(P::RUN_INTENT_INPUT_MAGNITUDE, 1.0 / h.analog_response_exponent);
+            const double raw = n * (1.0 - h.movement_deadzone) + h.movement_deadzone + offset;
+            w.press(action, raw);
+            w.step();
+            ASSERT_LT(std::fabs(w.hero->velocity.x), P::RUN_INTENT_SPEED_PX_PER_SECOND);
+            EXPECT_EQ(w.hero->run_intent_grace_remaining > 0.0, offset > 0.0);
+        }
+    }
+}
+
+// A control lock stops the run at once and drops a buffered jump.
+TEST(PlayerLocomotionRules, AControlLockZeroesTheSpeedAndTheJumpBuffer) {
+    HeroWorld reference;
+    reference.tap("jump");
+    reference.run(80);
+    const int landed = reference.first_tick_in(P::STATE_LANDING);
+    ASSERT_GT(landed, 10);
+    for (const bool lock : {false, true}) {
+        SCOPED_TRACE(lock ? "locked for a tick" : "not locked");
+        HeroWorld w;
+        w.tap("jump");
+        // Buffered just before touch-down, it would cut the landing short 0.08 s in.
+        w.at(landed - 1, [&w] { w.tap("jump"); });
+        w.at(landed + 1, [&w, lock] {
+            if (!lock) return;
+            w.hero->set_controls_locked(true);
+            w.hero->set_controls_locked(false);
+        });
+        w.run(landed + 12);
+        EXPECT_EQ(w.jumps, lock ? 1 : 2);
+    }
+    HeroWorld run;
+    run.press("move_right");
+    run.run(30);
+    ASSERT_GT(run.hero->velocity.x, 200.0f);
+    run.hero->set_controls_locked(true);
+    EXPECT_EQ(run.hero->velocity.x, 0.0f);
+}
+
+// Falling is capped at 1200 px/s; the fall animation entered from a jump starts on its third frame.
+TEST(PlayerLocomotionRules, FallSpeedIsCappedAndAJumpFallsFromItsThirdFrame) {
+    HeroWorldOptions o;
+    o.spawn = {320.0f, GROUND_Y - 3000.0f};
+    HeroWorld w(o);
+    w.run(150);
+    EXPECT_EQ(*std::max_element(w.vys.begin(), w.vys.end()), 1200.0f);
+    EXPECT_EQ(w.vys[100], 1200.0f);
+
+    HeroWorld j;
+    j.tap("jump");
+    int fall_frame = -1;
+    for (int t = 0; t < 80 && fall_frame < 0; ++t) {
+        j.step();
+        if (j.hero->state == P::STATE_FALL) fall_frame = j.hero->sprite->frame();
+    }
+    EXPECT_EQ(fall_frame, 2);
+}
+
 TEST(PlayerStateMachine, SameScriptGivesTheSameRun) {
     auto run = [] {
         HeroWorld w;

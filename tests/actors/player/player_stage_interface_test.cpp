@@ -177,6 +177,19 @@ TEST(PlayerObstacles, GroundedHeroStopsAtTheForbiddenSpanAndRecordsTheObstacle) 
               "world_boundary_bodies");
 }
 
+// An attack's root motion is swept against obstacles like a run: the jab's 8 px stop at the span.
+TEST(PlayerObstacles, AnAttacksRootMotionStopsAtTheForbiddenSpan) {
+    HeroWorldOptions o;
+    o.with_loader = true;
+    o.obstacles = {obstacle_at("log_01", 600)};  // the root may not enter 554 … 646
+    o.spawn = {550.0f, GROUND_Y};
+    HeroWorld w(o);
+    w.tap("attack");
+    w.run(20);
+    ASSERT_NE(w.first_tick_in(P::STATE_JAB), -1);
+    EXPECT_NEAR(*std::max_element(w.xs.begin(), w.xs.end()), 554.0f, 1e-3);
+}
+
 TEST(PlayerObstacles, ProbeReachesFourPixelsBelowTheRoot) {
     // A 40 px obstacle needs the root more than 44 px above the ground line.
     struct Case {
