@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "actors/enemies/boss_fixture.h"
+#include "actors/actor_types.h"
 #include "engine/render/animated_sprite2d.h"
+#include "engine/resource/scene_file.h"
 
 namespace kel::test {
 namespace {
@@ -33,6 +35,21 @@ TEST(BogrootMatriarch, ConfigureThenStartBattleEmitInOrderAndSetUpTheBody) {
     // A second start is a broken contract, and so is a second configure.
     EXPECT_THROW(w.boss->start_battle(), ContractViolation);
     EXPECT_THROW(w.boss->configure(w.definition, w.hero), ContractViolation);
+}
+
+TEST(BogrootMatriarch, ThePackagedBossSceneMakesAMatriarchThatConfigures) {
+    register_actor_types();
+    const SceneFile::LoadResult scene = SceneFile::load("actors/enemies/bogroot_matriarch.scene.json");
+    ASSERT_TRUE(scene.ok()) << scene.message;
+    std::string message;
+    std::unique_ptr<BogrootMatriarch> made = scene.scene->instantiate_as<BogrootMatriarch>(&message);
+    ASSERT_NE(made, nullptr) << message;
+    EXPECT_EQ(made->child("Sprite"), made->sprite);
+    BossWorld w(5300.0f, false);
+    BogrootMatriarch* boss = w.stage->add_owned(std::move(made));
+    boss->configure(w.definition, w.hero);
+    EXPECT_EQ(boss->state, "dormant");
+    EXPECT_EQ(boss->collision_layer(), CollisionLayers::ENEMY);
 }
 
 TEST(BogrootMatriarch, ConfigureRefusesADefinitionThatFailsValidation) {
