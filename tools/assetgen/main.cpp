@@ -10,6 +10,7 @@
 #include "enemy_art.h"
 #include "boss_art.h"
 #include "hero_art.h"
+#include "lane_art.h"
 #include "sample_art.h"
 #include "ui_art.h"
 #include "stage_art.h"
@@ -29,6 +30,7 @@ constexpr Family FAMILIES[] = {
     {"enemies", kel::assetgen::generate_enemy_art},
     {"stages", kel::assetgen::generate_stage_art},
     {"boss", kel::assetgen::generate_boss_art},
+    {"lanes", kel::assetgen::generate_lane_art},
 };
 
 constexpr const char* DIGEST_LIST = "assets/generated-art.sha256";

@@ -1,5 +1,6 @@
 #include "sound_catalog.h"
 
+#include "effect.h"
 #include "music_recipes.h"
 #include "note_sequence.h"
 #include "synth.h"
@@ -117,6 +118,25 @@ GeneratedSound music_stage02_victory_reprise() {
     return {seq.render(1, false), std::nullopt};
 }
 
+// --- lane runs ---
+
+// A prize taken: two bright bell notes a fourth apart (B5, then E6) over a short sparkle of noise.
+GeneratedSound sfx_bonus_token_collect() {
+    ToneSpec sparkle;
+    sparkle.wave = Waveform::NOISE;
+    sparkle.seed = 0x7a11u;
+    sparkle.hold = 0.02;
+    sparkle.envelope = Adsr{0.001, 0.03, 0.2, 0.05};
+    EffectLayer noise_layer{sparkle, 0.0, 0.25, 9000.0, 4000.0};
+    return {render_effect({layer(Waveform::TRIANGLE, 987.77, 987.77, 0.05, Adsr{0.002, 0.04, 0.5, 0.08}, 0.9),
+                           layer(Waveform::SINE, 1975.5, 1975.5, 0.04, Adsr{0.002, 0.03, 0.4, 0.06}, 0.3),
+                           layer(Waveform::TRIANGLE, 1318.5, 1318.5, 0.1, Adsr{0.002, 0.06, 0.5, 0.18}, 1.0, 0.07),
+                           layer(Waveform::SINE, 2637.0, 2637.0, 0.06, Adsr{0.002, 0.04, 0.4, 0.12}, 0.25, 0.07),
+                           noise_layer},
+                          RATE),
+            std::nullopt};
+}
+
 }  // namespace
 
 std::vector<SoundRecipe> sound_catalog() {
@@ -129,6 +149,8 @@ std::vector<SoundRecipe> sound_catalog() {
          music_stage01_homeward_coda},
         {"assets/audio/stage02/music_stage02_victory_reprise.wav", "stage 02 victory reprise, 2.0 s one-shot",
          music_stage02_victory_reprise},
+        {"assets/audio/bonus/sfx_bonus_token_collect.wav", "lane prize taken, two bell notes, 0.35 s",
+         sfx_bonus_token_collect},
     };
     for (SoundRecipe& r : music_recipes()) out.push_back(std::move(r));
     return out;
