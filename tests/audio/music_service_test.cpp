@@ -202,17 +202,16 @@ TEST_F(MusicWorld, AFailedTraverseStartLeavesWhatPlayedPlaying) {
     EXPECT_TRUE(main()->is_sounding());
 }
 
-// Each packaged loop ends on the frame its mode loops at, and its last frame flows into its
-// first without a jump larger than the loop's own largest step between samples. The lane loop is
-// the one exception: half of its loop length, so the file stays under the repository's size limit;
-// its loop end then lies past the last frame and the loop turns at the file's end.
+// Each packaged loop ends on the frame its mode loops at (the lane loop too, at 2304000), and its
+// last frame flows into its first without a jump larger than the loop's own largest step between
+// samples.
 TEST(MusicLoops, EveryLoopJoinsAtItsLoopPointWithoutAJump) {
     reset_process_state();
     SceneTree t;
     AudioServer& audio = t.ext<AudioServer>();
     const std::vector<std::pair<const char*, int64_t>> loops = {
         {M::TRAVERSE_STREAM_PATH, M::LOOP_END_FRAMES},
-        {M::BONUS_STREAM_PATH, M::BONUS_LOOP_END_FRAMES / 2},
+        {M::BONUS_STREAM_PATH, M::BONUS_LOOP_END_FRAMES},
         {M::STAGE02_TRAVERSAL_STREAM_PATH, M::STAGE02_LOOP_END_FRAMES},
         {M::STAGE02_PRESSURE_STREAM_PATH, M::STAGE02_LOOP_END_FRAMES},
         {M::STAGE02_BOSS_STREAM_PATH, M::STAGE02_LOOP_END_FRAMES},

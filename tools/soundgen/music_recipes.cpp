@@ -181,30 +181,68 @@ GeneratedSound music_bogroot_boss_loop() {
     return loop_of(seq, LOOP_PEAK);
 }
 
-// The lane runs: twelve bars at 120 BPM, brighter and quicker. The service loops this stream at
-// frame 2304000, which lies past its end, so it loops at its last frame: 24 s rather than 48 s,
-// because a 48 s file would be over the repository's 4 MiB limit for one file.
+// The lane runs: twenty-four bars at 120 BPM (2304000 frames, the loop end the service sets),
+// brighter and quicker than the walk. Six four-bar phrases: the theme, its answer an octave up,
+// a turn to A minor and C, its answer, a soaring bridge over Am Em F G with half-time drums, and
+// the theme again, whose last bar climbs back into the first.
 GeneratedSound music_blackwater_bonus_loop() {
     NoteSequence seq(RATE, STEP_120);
     const std::string bass_a = "D2 . D3 . D2 . D3 . C2 . C3 . C2 . C3 . "
                                "F2 . F3 . F2 . F3 . G2 . G3 . G2 . G3 . ";
     const std::string bass_b = "A1 . A2 . A1 . A2 . C2 . C3 . C2 . C3 . "
                                "D2 . D3 . D2 . D3 . E2 . E3 . A1 . A2 . ";
-    seq.add_track(track(times(bass_a, 2) + times(bass_b, 2) + times(bass_a, 2), Waveform::TRIANGLE, BASS, 0.4));
+    const std::string bass_c = "A1 . A2 . A1 . A2 . A1 . A2 . C2 . E2 . "
+                               "E2 . E3 . E2 . E3 . E2 . E3 . G2 . B2 . "
+                               "F2 . F3 . F2 . F3 . F2 . F3 . A2 . C3 . "
+                               "G2 . G3 . G2 . G3 . A2 . A3 . B2 . C3 . ";
+    seq.add_track(track(times(bass_a, 4) + times(bass_b, 4) + bass_c + times(bass_a, 2), Waveform::TRIANGLE,
+                        BASS, 0.4));
     const std::string lead_a = "D5 - F5 . A5 - G5 . E5 - - . C5 . E5 . "
                                "F5 - E5 . D5 - C5 . D5 - - - . . . . "
                                "D5 - F5 . A5 - C6 . B5 - A5 . G5 . E5 . "
                                "F5 - - . E5 . D5 . E5 - - - . . . . ";
+    const std::string lead_a2 = "A5 - F5 . D5 - F5 . G5 - - . E5 . C5 . "
+                                "F5 - G5 . A5 - C6 . D6 - - - . . . . "
+                                "D6 - C6 . A5 - F5 . G5 - A5 . B5 . G5 . "
+                                "A5 - - . G5 . F5 . E5 - D5 - . . . . ";
     const std::string lead_b = "E5 - - . C5 . E5 . G5 - - . E5 . C5 . "
                                "D5 - F5 . A5 - F5 . B5 - - - A5 . . . "
                                "C6 - - . A5 . E5 . G5 - - . E5 . C5 . "
                                "D5 - F5 . A5 - - . E5 - - - . . . . ";
-    seq.add_track(track(lead_a + lead_b + lead_a, Waveform::SQUARE, LEAD, 0.1, 0.25));
-    seq.add_track(track(times("A5 . D6 . A5 . F5 . G5 . C6 . G5 . E5 . ", 6), Waveform::TRIANGLE,
+    const std::string lead_b2 = "G5 - - . E5 . C5 . E5 - - . G5 . C6 . "
+                                "A5 - F5 . D5 - F5 . G5 - - - B5 . . . "
+                                "C6 - - . E6 . C6 . B5 - - . G5 . E5 . "
+                                "F5 - E5 . D5 - C5 . D5 - - - - - - . ";
+    const std::string lead_c = "E5 - - - - - C5 - A4 - - - C5 - E5 - "
+                               "G5 - - - - - E5 - B4 - - - D5 - E5 - "
+                               "F5 - - - - - A5 - C6 - - - A5 - F5 - "
+                               "G5 - - - F5 - E5 - D5 - E5 - F5 - G5 - ";
+    const std::string lead_end = "D5 - F5 . A5 - G5 . E5 - - . C5 . E5 . "
+                                 "F5 - E5 . D5 - C5 . D5 - - - . . . . "
+                                 "D5 - F5 . A5 - C6 . B5 - A5 . G5 . E5 . "
+                                 "F5 - - . E5 . D5 . C5 - - . A4 . C5 . ";
+    seq.add_track(track(lead_a + lead_a2 + lead_b + lead_b2 + lead_c + lead_end, Waveform::SQUARE, LEAD, 0.1, 0.25));
+    // A bright arpeggio on the chords of each phrase.
+    const std::string arp_a = "A5 . D6 . A5 . F5 . G5 . C6 . G5 . E5 . A5 . F5 . C6 . F5 . B5 . G5 . D6 . G5 . ";
+    const std::string arp_b = "A5 . E5 . C6 . E5 . G5 . E5 . C6 . G5 . A5 . F5 . D6 . F5 . B5 . G5 . C6 . A5 . ";
+    const std::string arp_c = "A5 . E6 . C6 . A5 . E6 . C6 . A5 . E5 . B5 . E6 . G5 . B5 . E6 . G5 . B5 . E5 . "
+                              "C6 . F6 . A5 . C6 . F6 . A5 . C6 . F5 . D6 . G6 . B5 . D6 . G6 . B5 . D6 . G5 . ";
+    seq.add_track(track(times(arp_a, 4) + times(arp_b, 4) + arp_c + times(arp_a, 2), Waveform::TRIANGLE,
                         Adsr{0.002, 0.03, 0.3, 0.03}, 0.05));
-    seq.add_track(kick(times("C3 . . . C3 . . . C3 . . . C3 . . C3", 12), 0.5));
-    seq.add_track(noise_hit(times(". . . . C4 . . . . . . . C4 . . .", 12), SNARE, 0.15, 801));
-    seq.add_track(noise_hit(times("C8 . C8 C8 C8 . C8 C8 C8 . C8 C8 C8 . C8 C8", 12), HAT, 0.05, 901));
+    const std::string beat = "C3 . . . C3 . . . C3 . . . C3 . . C3 ";
+    const std::string half = "C3 . . . . . . . C3 . . . . . C3 . ";
+    seq.add_track(kick(times(beat, 16) + times(half, 4) + times(beat, 4), 0.5));
+    const std::string back = ". . . . C4 . . . . . . . C4 . . . ";
+    const std::string fill = ". . . . C4 . . . . . . . C4 . C4 C4 ";
+    const std::string roll = ". . . . C4 . . . C4 . C4 . C4 C4 C4 C4 ";
+    const std::string phrase = times(back, 3) + fill;
+    seq.add_track(noise_hit(times(phrase, 3) + times(back, 3) + roll + times(". . . . . . . . C4 . . . . . . . ", 3) +
+                                roll + times(back, 3) + roll,
+                            SNARE, 0.15, 801));
+    seq.add_track(noise_hit(times("C8 . C8 C8 C8 . C8 C8 C8 . C8 C8 C8 . C8 C8 ", 16) +
+                                times("C8 . C8 . C8 . C8 . C8 . C8 . C8 . C8 . ", 4) +
+                                times("C8 . C8 C8 C8 . C8 C8 C8 . C8 C8 C8 . C8 C8 ", 4),
+                            HAT, 0.05, 901));
     return loop_of(seq, LOOP_PEAK);
 }
 
@@ -227,7 +265,7 @@ std::vector<SoundRecipe> music_recipes() {
     return {
         {"assets/audio/music/traverse_base_loop.wav", "swamp walk, 4 bars at 96 BPM, loop 0 to 480000",
          traverse_base_loop},
-        {"assets/audio/bonus/music_blackwater_bonus_loop.wav", "lane runs, 12 bars at 120 BPM, loops at its end (1152000)",
+        {"assets/audio/bonus/music_blackwater_bonus_loop.wav", "lane runs, 24 bars at 120 BPM, loop 0 to 2304000",
          music_blackwater_bonus_loop},
         {"assets/audio/stage02/music_stage02_traversal_loop.wav",
          "stage 02 traversal, 12 bars at 96 BPM, loop 0 to 1440000", music_stage02_traversal_loop},
