@@ -11,6 +11,7 @@
 #include "boss_art.h"
 #include "hero_art.h"
 #include "lane_art.h"
+#include "mire_art.h"
 #include "sample_art.h"
 #include "ui_art.h"
 #include "stage_art.h"
@@ -31,6 +32,7 @@ constexpr Family FAMILIES[] = {
     {"stages", kel::assetgen::generate_stage_art},
     {"boss", kel::assetgen::generate_boss_art},
     {"lanes", kel::assetgen::generate_lane_art},
+    {"mire", kel::assetgen::generate_mire_art},
 };
 
 constexpr const char* DIGEST_LIST = "assets/generated-art.sha256";
