@@ -1,5 +1,7 @@
 #include "ui/placeholder_stage.h"
 
+#include <algorithm>
+
 #include "content/stage_catalog.h"
 #include "content/stage_definition.h"
 #include "core/campaign_flow.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
+#include "ui/lane_swipe_controls.h"
 #include "ui/stage_hud.h"
 #include "ui/stage_narrative_presenter.h"
 
@@ -82,6 +85,13 @@ void PlaceholderStage::on_ready() {
             }
         });
     }
+
+    // A lane stage's swipe zone steps the rider between the three lanes, shown on the motor row.
+    if (auto* swipes = node_at_as<LaneSwipeControls>("MotorControls/LaneSwipeControls"))
+        swipes->lane_step_requested.connect(this, [this](int direction) {
+            _lane = std::clamp(_lane + direction, 0, 2);
+            if (StageHUD* hud = _hud.get()) hud->set_lane_indicator(_lane);
+        });
 
     CampaignFlow* flow = _flow();
     _lives = flow ? flow->current_lives_or_default(DEFAULT_STARTING_LIVES) : DEFAULT_STARTING_LIVES;
@@ -207,7 +217,7 @@ void PlaceholderStage::_refresh_status() {
             hud->update_vitals(bonus ? 0 : 5, 5, _lives);
             if (bonus) hud->update_economy(coins, _state == RunState::PLAYING ? 0 : _run_points);
             else hud->update_economy(coins);
-            hud->set_lane_indicator(1);
+            hud->set_lane_indicator(_lane);
             hud->set_progress(_state == RunState::PLAYING || _state == RunState::ENTERING ? 0.0 : 1.0);
             hud->set_event_legend(bonus ? "TOKENS AHEAD" : "HAZARDS AHEAD");
         }

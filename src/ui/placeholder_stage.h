@@ -17,7 +17,8 @@
 // A "HUD" child (StageHUD) gets the stage's vitals, coins and status as a director would push them.
 // The stand-in hands the story presenter its definition (the prop, or the catalog's) and
 // asks for the story route as the directors do: the first event when play begins, the middle one
-// STORY_BEAT_SECONDS into play, the rest at the win.
+// STORY_BEAT_SECONDS into play, the rest at the win. The swamp stand-ins carry the touch controls,
+// the lane ones the swipe zone (MotorControls/LaneSwipeControls), whose steps move the lane glyph.
 //
 // Props: "stage_id" (one of the five stages), "stage_title" (shown on screen), "run_points",
 // "stage_definition" (the lane and mud stages' definitions; the swamp stages' come from the catalog).
@@ -99,7 +100,8 @@ private:
     Handle<StageHUD> _hud;
     std::shared_ptr<const StageDefinition> _definition;
     bool _story_enabled = false;
-    size_t _story_next = 0;  // the next route index to ask for  // the scene's "HUD" child, when it has one
+    size_t _story_next = 0;  // the next route index to ask for
+    int _lane = 1;           // lane stages: the rider's lane, 0 (top) to 2  // the scene's "HUD" child, when it has one
 };
 
 }  // namespace kel

@@ -4,9 +4,12 @@
 #include "engine/resource/resource_class.h"
 #include "ui/hud_profile.h"
 #include "ui/landing_screen.h"
+#include "ui/lane_swipe_controls.h"
+#include "ui/mobile_controls.h"
 #include "ui/placeholder_stage.h"
 #include "ui/stage_hud.h"
 #include "ui/stage_narrative_presenter.h"
+#include "ui/touch_stick.h"
 
 namespace kel {
 
@@ -15,6 +18,9 @@ void register_ui_types() {
     register_node_type<PlaceholderStage>("PlaceholderStage");
     register_node_type<StageHUD>("StageHUD");
     register_node_type<StageNarrativePresenter>("StageNarrativePresenter");
+    register_node_type<MobileControls>("MobileControls");
+    register_node_type<TouchStick>("TouchStick");
+    register_node_type<LaneSwipeControls>("LaneSwipeControls");
     register_resource_class<HudProfile>("HudProfile")
         .field("profile_id", &HudProfile::profile_id)
         .field("health_pips", &HudProfile::health_pips)

@@ -84,6 +84,18 @@ Image coin_cell(double turn) {
     return img;
 }
 
+// The touch stick's knob: a soft reed-green disc with a lighter cap, readable over any stage.
+Image stick_knob() {
+    constexpr int S = 52;
+    Image img(S, S);
+    img.fill_circle(26, 27, 24, Color(0.04f, 0.08f, 0.06f, 0.7f));
+    img.fill_circle(26, 26, 22, swamp::MOSS);
+    img.fill_circle(26, 26, 17, swamp::MOSS_LIGHT);
+    img.fill_circle(22, 21, 7, mix(swamp::MOSS_LIGHT, swamp::FOG, 0.6));
+    img.outline(swamp::OUTLINE);
+    return img;
+}
+
 Image coin_sheet() {
     constexpr int CELL = 48, FRAMES = 4;
     Image sheet(CELL * FRAMES, CELL);
@@ -103,6 +115,7 @@ void generate_ui_art(AssetWriter& out) {
     out.write_png(motor + "motor_life_available.png", life_token(true));
     out.write_png(motor + "motor_life_lost.png", life_token(false));
     out.write_png("assets/bonus/blackwater_bonus_run_01/token.png", coin_sheet());
+    out.write_png("assets/ui/touch/stick_knob.png", stick_knob());
 }
 
 }  // namespace kel::assetgen

@@ -15,6 +15,7 @@
 #include "engine/os/os.h"
 #include "engine/render/renderer.h"
 #include "ui/placeholder_stage.h"
+#include "engine/ui/button.h"
 #include "ui/stage_hud.h"
 
 namespace {
@@ -127,6 +128,20 @@ int main(int argc, char** argv) {
              if (auto* stage = dynamic_cast<kel::PlaceholderStage*>(h.parent())) stage->complete_stage();
          },
          true, 30},
+        // The touch controls over the HUD, then with their settings panel open (developer buttons on).
+        {"swamp_walk_02", "touch_controls",
+         [](StageHUD& h) {
+             h.update_vitals(4, 5, 3);
+             h.update_economy(356);
+             h.set_objective("FOLLOW THE RAIDER TRACKS");
+         }},
+        {"swamp_walk_02", "touch_settings_open",
+         [](StageHUD& h) {
+             h.update_vitals(4, 5, 3);
+             h.update_economy(356);
+             if (auto* b = h.parent()->node_at_as<kel::Button>("MobileControls/SafeArea/TopLeft/BtnSettings"))
+                 b->pressed.emit();
+         }},
         // The outcome panels sit in the middle of the screen, whatever the insets.
         {"swamp_walk_01", "outcome_game_over", [](StageHUD& h) { h.show_game_over(); }, false},
         {"rootway_gauntlet_04", "outcome_retry", [](StageHUD& h) { h.show_retry("RUN FAILED", "2 LIVES LEFT"); },
