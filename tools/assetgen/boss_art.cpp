@@ -8,6 +8,7 @@
 
 #include "engine/core/strf.h"
 #include "engine/math/math_util.h"
+#include "shapes.h"
 #include "swamp_palette.h"
 
 namespace kel::assetgen {
@@ -37,43 +38,6 @@ constexpr float DEG = float(PI / 180.0);
 
 // ---------------------------------------------------------------------------------------------
 // Painting helpers on one image.
-
-std::vector<Vector2> ellipse_points(Vector2 c, float rx, float ry, int n = 48) {
-    std::vector<Vector2> pts;
-    pts.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const float a = float(i) / float(n) * 2.0f * float(PI);
-        pts.push_back(c + Vector2(std::cos(a) * rx, std::sin(a) * ry));
-    }
-    return pts;
-}
-
-void ellipse(Image& img, Vector2 c, float rx, float ry, Color col) {
-    if (rx < 0.5f || ry < 0.5f) return;
-    img.fill_polygon(ellipse_points(c, rx, ry), col);
-}
-
-// A tapered limb between two round ends.
-void capsule(Image& img, Vector2 a, Vector2 b, float ra, float rb, Color col) {
-    const Vector2 d = b - a;
-    const float len = d.length();
-    if (len > 0.01f) {
-        const Vector2 n = Vector2(-d.y, d.x) / len;
-        img.fill_polygon({a + n * ra, b + n * rb, b - n * rb, a - n * ra}, col);
-    }
-    img.fill_circle(a.x, a.y, ra, col);
-    img.fill_circle(b.x, b.y, rb, col);
-}
-
-// A soft round glow: rings from the rim colour at low alpha to the hot centre.
-void glow(Image& img, Vector2 c, float r, Color rim, Color hot, float strength) {
-    if (strength <= 0.0f || r < 1.0f) return;
-    for (int ring = 0; ring < 4; ++ring) {
-        const float t = float(ring) / 3.0f;
-        const float rr = r * (1.0f - 0.22f * float(ring));
-        img.fill_circle(c.x, c.y, rr, mix(rim, hot, t).with_alpha(std::min(1.0f, (0.35f + 0.22f * float(ring)) * strength)));
-    }
-}
 
 Vector2 along(float degrees) { return {std::sin(degrees * DEG), std::cos(degrees * DEG)}; }
 
@@ -124,15 +88,15 @@ Frame layout(const Pose& p) {
 Vector2 paint_arm(Image& img, Vector2 shoulder, float angle, float bend, Color col, float danger) {
     const Vector2 elbow = shoulder + along(angle) * 44.0f;
     const Vector2 hand = elbow + along(angle + bend) * 40.0f;
-    capsule(img, shoulder, elbow, 15.0f, 11.0f, col);
-    capsule(img, elbow, hand, 11.0f, 8.0f, col);
+    fill_capsule(img, shoulder, elbow, 15.0f, 11.0f, col);
+    fill_capsule(img, elbow, hand, 11.0f, 8.0f, col);
     const Color claw = danger > 0.01f ? mix(col, swamp::DANGER, std::min(1.0f, danger)) : shade(col, 0.2);
     for (int i = -1; i <= 1; ++i) {
         const Vector2 tip = hand + along(angle + bend + float(i) * 28.0f) * 20.0f;
-        capsule(img, hand, tip, 5.0f, 1.5f, claw);
+        fill_capsule(img, hand, tip, 5.0f, 1.5f, claw);
     }
     // Moss hanging from the forearm.
-    capsule(img, elbow, elbow + Vector2(0.0f, 16.0f), 4.0f, 2.0f, swamp::MOSS_DARK);
+    fill_capsule(img, elbow, elbow + Vector2(0.0f, 16.0f), 4.0f, 2.0f, swamp::MOSS_DARK);
     return hand;
 }
 
@@ -142,19 +106,19 @@ void paint_legs(Image& img, const Pose& p, const Frame& f) {
         const Vector2 hip = f.body + Vector2(float(side) * 30.0f, 44.0f * (1.0f - p.sink));
         const Vector2 foot(ROOT_X + float(side) * 38.0f + lift * 0.4f, ROOT_Y - 10.0f - lift);
         const Color col = side < 0 ? shade(BARK, 0.3) : BARK;
-        capsule(img, hip, foot, 20.0f, 15.0f, col);
+        fill_capsule(img, hip, foot, 20.0f, 15.0f, col);
         // Root toes splaying onto the ground.
         for (int t = -1; t <= 1; ++t) {
             const Vector2 toe = foot + Vector2(float(t) * 16.0f + 6.0f, 10.0f);
-            capsule(img, foot + Vector2(0.0f, 4.0f), toe, 6.0f, 2.5f, shade(col, 0.15));
+            fill_capsule(img, foot + Vector2(0.0f, 4.0f), toe, 6.0f, 2.5f, shade(col, 0.15));
         }
     }
 }
 
 void paint_body(Image& img, const Pose& p, const Frame& f) {
     // Bark mound with a darker skirt and vertical bark furrows.
-    ellipse(img, f.body, f.rx, f.ry, BARK);
-    ellipse(img, f.body + Vector2(0.0f, f.ry * 0.45f), f.rx * 0.92f, f.ry * 0.5f, BARK_DARK);
+    fill_ellipse(img, f.body, f.rx, f.ry, BARK);
+    fill_ellipse(img, f.body + Vector2(0.0f, f.ry * 0.45f), f.rx * 0.92f, f.ry * 0.5f, BARK_DARK);
     for (int i = -3; i <= 3; ++i) {
         const float x = f.body.x + float(i) * 19.0f;
         const float top = f.body.y - f.ry * 0.2f;
@@ -175,11 +139,11 @@ void paint_body(Image& img, const Pose& p, const Frame& f) {
     }
     img.fill_polygon(mantle, swamp::MOSS);
     // Lit moss on the crown and a few long strands.
-    ellipse(img, f.body + Vector2(-8.0f, -f.ry * 0.72f), f.rx * 0.55f, f.ry * 0.2f, swamp::MOSS_LIGHT);
+    fill_ellipse(img, f.body + Vector2(-8.0f, -f.ry * 0.72f), f.rx * 0.55f, f.ry * 0.2f, swamp::MOSS_LIGHT);
     for (int i = 0; i < 5; ++i) {
         const float x = f.body.x - f.rx * 0.8f + float(i) * f.rx * 0.36f;
         const float len = 18.0f + float((i * 11) % 4) * 7.0f;
-        capsule(img, {x, f.body.y}, {x + 2.0f, f.body.y + len * (1.0f - p.sink * 0.6f)}, 4.0f, 1.5f,
+        fill_capsule(img, {x, f.body.y}, {x + 2.0f, f.body.y + len * (1.0f - p.sink * 0.6f)}, 4.0f, 1.5f,
                 swamp::MOSS_DARK);
     }
 }
@@ -188,13 +152,13 @@ void paint_head(Image& img, const Pose& p, const Frame& f) {
     const Vector2 h = f.head;
     // Antler branches of dead root, back then front.
     const Color antler = mix(BARK, swamp::REED, 0.35);
-    capsule(img, h + Vector2(-12.0f, -10.0f), h + Vector2(-34.0f, -48.0f), 5.0f, 2.5f, shade(antler, 0.2));
-    capsule(img, h + Vector2(-26.0f, -34.0f), h + Vector2(-46.0f, -40.0f), 3.0f, 1.5f, shade(antler, 0.2));
-    capsule(img, h + Vector2(6.0f, -12.0f), h + Vector2(18.0f, -54.0f), 5.0f, 2.5f, antler);
-    capsule(img, h + Vector2(13.0f, -36.0f), h + Vector2(32.0f, -46.0f), 3.0f, 1.5f, antler);
+    fill_capsule(img, h + Vector2(-12.0f, -10.0f), h + Vector2(-34.0f, -48.0f), 5.0f, 2.5f, shade(antler, 0.2));
+    fill_capsule(img, h + Vector2(-26.0f, -34.0f), h + Vector2(-46.0f, -40.0f), 3.0f, 1.5f, shade(antler, 0.2));
+    fill_capsule(img, h + Vector2(6.0f, -12.0f), h + Vector2(18.0f, -54.0f), 5.0f, 2.5f, antler);
+    fill_capsule(img, h + Vector2(13.0f, -36.0f), h + Vector2(32.0f, -46.0f), 3.0f, 1.5f, antler);
     // Bark face under a moss hood.
-    ellipse(img, h, 26.0f, 20.0f, BARK_DARK);
-    ellipse(img, h + Vector2(-6.0f, -10.0f), 24.0f, 12.0f, swamp::MOSS);
+    fill_ellipse(img, h, 26.0f, 20.0f, BARK_DARK);
+    fill_ellipse(img, h + Vector2(-6.0f, -10.0f), 24.0f, 12.0f, swamp::MOSS);
     // A long snout of bark toward the front.
     img.fill_polygon({h + Vector2(10.0f, -4.0f), h + Vector2(34.0f, 6.0f), h + Vector2(12.0f, 14.0f)}, BARK_DARK);
     const Color eye = p.sink > 0.6f ? shade(swamp::REED, 0.6)
@@ -208,16 +172,16 @@ void paint_head(Image& img, const Pose& p, const Frame& f) {
 // apart and a lit GLOW heart shows, a plain target.
 void paint_core(Image& img, const Pose& p, const Frame& f) {
     const Vector2 c = f.core;
-    ellipse(img, c, 27.0f, 25.0f, swamp::OUTLINE);
-    ellipse(img, c, 24.0f, 22.0f, swamp::MURK);
+    fill_ellipse(img, c, 27.0f, 25.0f, swamp::OUTLINE);
+    fill_ellipse(img, c, 24.0f, 22.0f, swamp::MURK);
     if (p.core_open > 0.0f) {
         const float r = 17.0f * p.core_open + p.core_pulse * 2.0f;
         const Color bright = mix(swamp::GLOW, Color::white(), 0.55);
-        ellipse(img, c, r + 3.0f, r + 2.0f, mix(swamp::GLOW, swamp::MOSS, 0.45));
-        ellipse(img, c, r, r - 1.0f, swamp::GLOW);
-        ellipse(img, c + Vector2(-3.0f, -3.0f), r * 0.5f, r * 0.45f, bright);
+        fill_ellipse(img, c, r + 3.0f, r + 2.0f, mix(swamp::GLOW, swamp::MOSS, 0.45));
+        fill_ellipse(img, c, r, r - 1.0f, swamp::GLOW);
+        fill_ellipse(img, c + Vector2(-3.0f, -3.0f), r * 0.5f, r * 0.45f, bright);
         if (p.core_flash > 0.0f)
-            ellipse(img, c, r + 2.0f, r + 1.0f, Color::white().with_alpha(0.85f * p.core_flash));
+            fill_ellipse(img, c, r + 2.0f, r + 1.0f, Color::white().with_alpha(0.85f * p.core_flash));
     }
     // The plates slide out sideways as the core opens.
     const float gap = p.core_open * 17.0f;
@@ -232,7 +196,7 @@ void paint_core(Image& img, const Pose& p, const Frame& f) {
                                     {inner, c.y + 22.0f - gap * 0.3f}};
         img.fill_polygon(pts, side < 0 ? shade(plate, 0.2) : plate);
         // A seam ridge along each plate's inner edge.
-        capsule(img, {inner - s * 2.0f, c.y - 18.0f + gap * 0.3f}, {inner - s * 2.0f, c.y + 18.0f - gap * 0.3f},
+        fill_capsule(img, {inner - s * 2.0f, c.y - 18.0f + gap * 0.3f}, {inner - s * 2.0f, c.y + 18.0f - gap * 0.3f},
                 1.5f, 1.5f, p.core_open > 0.0f ? shade(BARK_DARK, 0.3) : swamp::REED);
     }
     if (p.core_open <= 0.0f) {
@@ -251,16 +215,16 @@ void paint_spikes(Image& img, const Pose& p) {
         img.fill_polygon({{x - 3.0f, ROOT_Y - h * 0.55f}, {x + 2.0f, ROOT_Y - h}, {x + 4.0f, ROOT_Y - h * 0.5f}},
                          swamp::DANGER);
     }
-    glow(img, {ROOT_X + 100.0f, ROOT_Y - 4.0f}, 16.0f * p.spikes, swamp::DANGER, DANGER_HOT, p.spikes);
+    soft_glow(img, {ROOT_X + 100.0f, ROOT_Y - 4.0f}, 16.0f * p.spikes, swamp::DANGER, DANGER_HOT, p.spikes);
 }
 
 void paint_blob(Image& img, Vector2 at, float size) {
     if (size <= 0.0f) return;
     const float r = 8.0f + 12.0f * size;
-    glow(img, at, r + 8.0f, swamp::DANGER, DANGER_HOT, 0.7f * size);
-    ellipse(img, at, r, r * 0.9f, swamp::MUD_DARK);
-    ellipse(img, at + Vector2(-r * 0.3f, -r * 0.3f), r * 0.35f, r * 0.3f, swamp::DANGER);
-    capsule(img, at + Vector2(0.0f, r * 0.8f), at + Vector2(2.0f, r * 0.8f + 10.0f * size), 3.0f, 1.5f,
+    soft_glow(img, at, r + 8.0f, swamp::DANGER, DANGER_HOT, 0.7f * size);
+    fill_ellipse(img, at, r, r * 0.9f, swamp::MUD_DARK);
+    fill_ellipse(img, at + Vector2(-r * 0.3f, -r * 0.3f), r * 0.35f, r * 0.3f, swamp::DANGER);
+    fill_capsule(img, at + Vector2(0.0f, r * 0.8f), at + Vector2(2.0f, r * 0.8f + 10.0f * size), 3.0f, 1.5f,
             swamp::MUD_DARK);
 }
 
@@ -272,7 +236,7 @@ void paint_cracks(Image& img, const Pose& p, const Frame& f) {
         Vector2 a = f.body + Vector2(xs[i], -f.ry * 0.1f);
         for (int k = 0; k < 3; ++k) {
             const Vector2 b = a + Vector2((k % 2 ? 7.0f : -7.0f), 14.0f * p.cracks + 4.0f);
-            capsule(img, a, b, 1.8f, 1.8f, col);
+            fill_capsule(img, a, b, 1.8f, 1.8f, col);
             a = b;
         }
     }
@@ -293,14 +257,14 @@ Image draw_boss(const Pose& p) {
 
     Image cell(CELL_W, CELL_H);
     // Contact shadow under the feet.
-    ellipse(cell, {ROOT_X, ROOT_Y + 1.0f}, 96.0f, 7.0f, swamp::DEEP_WATER.with_alpha(0.55f));
+    fill_ellipse(cell, {ROOT_X, ROOT_Y + 1.0f}, 96.0f, 7.0f, swamp::DEEP_WATER.with_alpha(0.55f));
     cell.blit(body, 0, 0);
 
     Image fx(CELL_W, CELL_H);
     paint_spikes(fx, p);
     paint_blob(fx, hand + Vector2(0.0f, -14.0f), p.blob);
     if (p.thrown > 0.0f) paint_blob(fx, {ROOT_X + 120.0f + 40.0f * p.thrown, ROOT_Y - 40.0f + 30.0f * p.thrown}, 0.7f);
-    if (p.danger > 0.3f) glow(fx, hand, 10.0f * p.danger, swamp::DANGER, DANGER_HOT, p.danger * 0.8f);
+    if (p.danger > 0.3f) soft_glow(fx, hand, 10.0f * p.danger, swamp::DANGER, DANGER_HOT, p.danger * 0.8f);
     fx.outline(swamp::OUTLINE);
     cell.blit(fx, 0, 0);
     // Nothing reaches below the ground line but the shadow.
@@ -464,7 +428,7 @@ Image effect_strip(int cell_w, int cell_h, const std::function<void(Image&, Vect
 // so a recoiling wave sinks back into the mud.
 void paint_root_wave(Image& cell, Vector2 pivot, int frame) {
     const float lift = 0.55f + 0.15f * float(frame);
-    ellipse(cell, pivot + Vector2(0.0f, 1.0f), 34.0f, 5.0f, swamp::MUD_DARK);
+    fill_ellipse(cell, pivot + Vector2(0.0f, 1.0f), 34.0f, 5.0f, swamp::MUD_DARK);
     for (int i = 0; i < 5; ++i) {
         const float x = pivot.x - 26.0f + float(i) * 13.0f;
         const float phase = float((i + frame) % 4) / 3.0f;
@@ -480,15 +444,15 @@ void paint_root_wave(Image& cell, Vector2 pivot, int frame) {
         const float y = pivot.y - 8.0f - float((frame + k) % 3) * 6.0f;
         cell.fill_circle(x, y, 2.5f, swamp::MUD);
     }
-    glow(cell, pivot + Vector2(-4.0f, -6.0f), 10.0f, swamp::DANGER, DANGER_HOT, 0.45f);
+    soft_glow(cell, pivot + Vector2(-4.0f, -6.0f), 10.0f, swamp::DANGER, DANGER_HOT, 0.45f);
 }
 
 // A warning ring on the ground where the mire will land, pulsing.
 void paint_mire_marker(Image& cell, Vector2 pivot, int frame) {
     const float pulse = float(frame) / 3.0f;
-    ellipse(cell, pivot, 44.0f, 9.0f, swamp::DANGER.with_alpha(0.35f + 0.3f * pulse));
-    ellipse(cell, pivot, 36.0f - 6.0f * pulse, 6.5f, swamp::MUD_DARK);
-    ellipse(cell, pivot, 22.0f, 3.5f, mix(swamp::DANGER, DANGER_HOT, pulse).with_alpha(0.9f));
+    fill_ellipse(cell, pivot, 44.0f, 9.0f, swamp::DANGER.with_alpha(0.35f + 0.3f * pulse));
+    fill_ellipse(cell, pivot, 36.0f - 6.0f * pulse, 6.5f, swamp::MUD_DARK);
+    fill_ellipse(cell, pivot, 22.0f, 3.5f, mix(swamp::DANGER, DANGER_HOT, pulse).with_alpha(0.9f));
     // A chevron above the ring points down at it.
     const float y = pivot.y - 26.0f - 4.0f * pulse;
     cell.fill_polygon({{pivot.x - 9.0f, y - 8.0f}, {pivot.x + 9.0f, y - 8.0f}, {pivot.x, y + 4.0f}}, swamp::DANGER);
@@ -498,19 +462,19 @@ void paint_mire_marker(Image& cell, Vector2 pivot, int frame) {
 void paint_mire_impact(Image& cell, Vector2 pivot, int frame) {
     if (frame == 0) {
         paint_blob(cell, pivot + Vector2(0.0f, -40.0f), 1.0f);
-        ellipse(cell, pivot, 30.0f, 5.0f, swamp::MUD_DARK);
+        fill_ellipse(cell, pivot, 30.0f, 5.0f, swamp::MUD_DARK);
         return;
     }
     const float spread = float(frame) / 3.0f;
-    ellipse(cell, pivot, 40.0f + 4.0f * spread, 10.0f, swamp::MUD_DARK);
-    ellipse(cell, pivot + Vector2(0.0f, -2.0f), 34.0f, 6.0f, swamp::MUD);
+    fill_ellipse(cell, pivot, 40.0f + 4.0f * spread, 10.0f, swamp::MUD_DARK);
+    fill_ellipse(cell, pivot + Vector2(0.0f, -2.0f), 34.0f, 6.0f, swamp::MUD);
     for (int i = -2; i <= 2; ++i) {
         const float x = pivot.x + float(i) * 16.0f * (0.6f + spread * 0.5f);
         const float h = (34.0f - float(std::abs(i)) * 9.0f) * (frame == 3 ? 0.45f : 1.0f) * (0.6f + 0.4f * spread);
-        capsule(cell, {x, pivot.y - 2.0f}, {x + float(i) * 4.0f, pivot.y - h}, 5.0f, 3.0f, swamp::MUD_DARK);
+        fill_capsule(cell, {x, pivot.y - 2.0f}, {x + float(i) * 4.0f, pivot.y - h}, 5.0f, 3.0f, swamp::MUD_DARK);
         cell.fill_circle(x + float(i) * 4.0f, pivot.y - h - 3.0f, 3.0f, swamp::DANGER);
     }
-    glow(cell, pivot + Vector2(0.0f, -6.0f), 18.0f, swamp::DANGER, DANGER_HOT, 0.6f * (1.0f - spread * 0.5f));
+    soft_glow(cell, pivot + Vector2(0.0f, -6.0f), 18.0f, swamp::DANGER, DANGER_HOT, 0.6f * (1.0f - spread * 0.5f));
 }
 
 }  // namespace

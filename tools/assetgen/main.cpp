@@ -9,6 +9,7 @@
 #include "asset_writer.h"
 #include "enemy_art.h"
 #include "boss_art.h"
+#include "gauntlet_art.h"
 #include "hero_art.h"
 #include "lane_art.h"
 #include "mire_art.h"
@@ -31,6 +32,7 @@ constexpr Family FAMILIES[] = {
     {"enemies", kel::assetgen::generate_enemy_art},
     {"stages", kel::assetgen::generate_stage_art},
     {"boss", kel::assetgen::generate_boss_art},
+    {"gauntlet", kel::assetgen::generate_gauntlet_art},
     {"lanes", kel::assetgen::generate_lane_art},
     {"mire", kel::assetgen::generate_mire_art},
 };
