@@ -316,6 +316,38 @@ TEST_F(OverlayTest, MotionTextsOnlyForAnActorWithEventsOrSources) {
     EXPECT_EQ(lines(CD::REQUESTED_TOTAL, 1.5f).size(), 2u);  // the hero's and the enemy's total lines
 }
 
+TEST_F(OverlayTest, InvulnerabilityRingsAndTheRootMarkers) {
+    show(true);
+    for (int i = 0; i < 30; ++i) frame();  // the hero lands from its entry
+    auto rings = [&] {
+        std::vector<std::pair<float, float>> out;  // (radius, width)
+        const Vector2 centre = w->hero()->global_position() + Vector2(0, -48);
+        for (const DrawCommand& d : drawn())
+            if (d.kind == DrawKind::POLYLINE && d.color == CD::INVULNERABILITY) {
+                EXPECT_EQ(d.points.size(), 32u);
+                out.emplace_back(std::round(std::hypot(d.points[0].x - centre.x, d.points[0].y - centre.y)), d.width);
+            }
+        return out;
+    };
+    EXPECT_TRUE(rings().empty());
+    for (double* timer : {&w->hero()->invulnerability_remaining, &w->hero()->damage_cooldown_remaining}) {
+        *timer = 0.5;
+        frame(0.0);
+        EXPECT_EQ(rings(), (std::vector<std::pair<float, float>>{{34.0f, 2.0f}, {29.0f, 1.0f}}));
+        *timer = 0.0;
+    }
+    // The hero's root marker over a white one: filled at alpha 0.7, outlined in the full colour.
+    const Vector2 root = w->hero()->global_position();
+    std::vector<Color> fills;
+    for (const DrawCommand& d : drawn())
+        if (d.kind == DrawKind::POLYGON && near(d.points[0], root + Vector2(0, -7))) {
+            EXPECT_TRUE(near(d.points[1], root + Vector2(-6, 4)));
+            EXPECT_TRUE(near(d.points[2], root + Vector2(6, 4)));
+            fills.push_back(d.color);
+        }
+    EXPECT_EQ(fills, (std::vector<Color>{Color(1, 1, 1, 0.7f), Color(0.2f, 0.8f, 1.0f, 0.7f)}));
+}
+
 TEST_F(OverlayTest, WithoutEnemiesEverythingElseIsDrawn) {
     show(true);
     frame();
