@@ -126,6 +126,17 @@ TEST_F(Swipe, DisablingHidingOrAReleaseDropsTheGestureForGood) {
     EXPECT_FALSE(zone->is_swipe_enabled());
 }
 
+TEST_F(Swipe, ItKeepsWorkingWhileTheSceneIsHeld) {
+    down(0, O);
+    tree->set_held(true);  // the hold notice drops the gesture in progress
+    drag(0, O + Vector2(0, -60));
+    EXPECT_TRUE(steps.empty());
+    up(0, O);
+    down(1, O);
+    drag(1, O + Vector2(0, -60));
+    EXPECT_EQ(steps, std::vector<int>{LaneSwipeControls::UP});
+}
+
 TEST_F(Swipe, TheSceneMayTuneTheThresholdsWithinTheirRanges) {
     EXPECT_TRUE(zone->set_prop("swipe_threshold", Value(48)));
     EXPECT_DOUBLE_EQ(zone->swipe_threshold, 48.0);

@@ -268,6 +268,16 @@ TEST_F(Hud, AlertsRunOutAndStayHiddenBehindOverlaysAndTheSettingsPanel) {
     EXPECT_TRUE(shows("TopBar"));
 }
 
+TEST_F(Hud, TimersRunOnWhileTheGameIsHeld) {
+    make(profile());
+    hud->present_alert("Roots stir", 0.5);
+    hud->update_vitals(3, 5, 3);
+    tree->set_held(true);
+    step(33);
+    EXPECT_FALSE(hud->is_alert_requested());
+    EXPECT_EQ(hud->pip_state(4), StageHUD::HEART_EMPTY);
+}
+
 TEST_F(Hud, AlertsAreIgnoredWhenTheProfileDisablesThem) {
     auto p = profile();
     p->alert_enabled = false;
