@@ -83,6 +83,7 @@ TEST(AttackTimeline, FrameCurveShowsThePointReachedWithinAMicrosecond) {
     a->authored_animation_frame_count = 3;
     EXPECT_EQ(a->animation_frame_at(0.05, 3), 0);
     EXPECT_EQ(a->animation_frame_at(0.0999995, 3), 1);
+    EXPECT_EQ(a->animation_frame_at(0.099998, 3), 0);  // 2 µs short of the point: not reached
     EXPECT_EQ(a->animation_frame_at(0.3, 3), 2);
     a->animation_frame_curve = {{0.1f, 2.0f}, {0.2f, 1.0f}};
     a->authored_animation_frame_count = 3;
@@ -146,7 +147,11 @@ const BrokenAttack BROKEN_ATTACKS[] = {
      "AttackDefinition 'player_jab' follow-through end must lie between the active end and the total"},
     {"facing_lock", [](AttackDefinition& a) { a.facing_lock_until_seconds = 0.43; },
      "AttackDefinition 'player_jab' facing lock must end between the active end and the total"},
+    {"facing_lock_before_active_end", [](AttackDefinition& a) { a.facing_lock_until_seconds = 0.21; },
+     "AttackDefinition 'player_jab' facing lock must end between the active end and the total"},
     {"buffer", [](AttackDefinition& a) { a.buffer_open_seconds = 0.1; },
+     "AttackDefinition 'player_jab' buffer must open between the active end and the total"},
+    {"buffer_past_total", [](AttackDefinition& a) { a.buffer_open_seconds = 0.43; },
      "AttackDefinition 'player_jab' buffer must open between the active end and the total"},
     {"priority", [](AttackDefinition& a) { a.interrupt_priority = 0; },
      "AttackDefinition 'player_jab' needs a positive interrupt_priority and a non-negative hit stop"},
@@ -171,6 +176,24 @@ const BrokenAttack BROKEN_ATTACKS[] = {
          a.authored_animation_frame_count = 3;
      },
      "AttackDefinition 'player_jab' animation_frame_curve times must increase inside the attack"},
+    {"curve_end_past_the_slack",  // 0.42 + 0.0001 is the last time allowed
+     [](AttackDefinition& a) {
+         a.animation_frame_curve = {{0.0f, 0.0f}, {0.4202f, 1.0f}};
+         a.authored_animation_frame_count = 3;
+     },
+     "AttackDefinition 'player_jab' animation_frame_curve times must increase inside the attack"},
+    {"curve_before_zero",
+     [](AttackDefinition& a) {
+         a.animation_frame_curve = {{-0.01f, 0.0f}, {0.1f, 1.0f}};
+         a.authored_animation_frame_count = 3;
+     },
+     "AttackDefinition 'player_jab' animation_frame_curve times must increase inside the attack"},
+    {"curve_negative_frame",
+     [](AttackDefinition& a) {
+         a.animation_frame_curve = {{0.0f, -1.0f}};
+         a.authored_animation_frame_count = 3;
+     },
+     "Animation frame indices must be integers inside authored_animation_frame_count"},
     {"curve_fraction",
      [](AttackDefinition& a) {
          a.animation_frame_curve = {{0.0f, 0.0f}, {0.1f, 1.5f}};
@@ -190,6 +213,11 @@ const BrokenAttack BROKEN_ATTACKS[] = {
          a.root_motion_curve = {{0.1f, 0.0f}, {0.1f, 12.0f}};
      },
      "AttackDefinition 'player_jab' root_motion_curve times must increase inside the attack"},
+    {"root_before_zero",
+     [](AttackDefinition& a) {
+         a.root_motion_curve = {{-0.01f, 0.0f}, {0.22f, 12.0f}};
+     },
+     "AttackDefinition 'player_jab' root_motion_curve times must increase inside the attack"},
     {"displacement", [](AttackDefinition& a) { a.forward_displacement = 12.01; },
      "AttackDefinition 'player_jab' root motion must end at forward_displacement"},
     {"whiff", [](AttackDefinition& a) { a.whiff_confirms = true; },
@@ -205,6 +233,8 @@ const BrokenAttack BROKEN_ATTACKS[] = {
     {"window_rules", [](AttackDefinition& a) { a.active_windows = {test::make_window(0.1, 0.22, "")}; },
      "AttackWindow window_id required"},
     {"window_phase", [](AttackDefinition& a) { a.active_windows = {test::make_window(0.05, 0.2)}; },
+     "AttackDefinition 'player_jab' window 'strike' must lie inside the active phase"},
+    {"window_past_active_end", [](AttackDefinition& a) { a.active_windows = {test::make_window(0.1, 0.23)}; },
      "AttackDefinition 'player_jab' window 'strike' must lie inside the active phase"},
     {"fps", [](AttackDefinition& a) { a.animation_fps = 0.0; },
      "AttackDefinition 'player_jab' animation_fps must be a positive number"},
@@ -237,7 +267,7 @@ TEST(AttackValidation, EnemyAttacksSkipTheBufferRule) {
 
 TEST(AttackValidation, ValidFrameCurveAndCurveEndSlackPass) {
     auto a = make_attack();
-    a->animation_frame_curve = {{0.0f, 0.0f}, {0.1f, 1.0f}, {0.42005f, 2.0f}};
+    a->animation_frame_curve = {{0.0f, 0.0f}, {0.000002f, 1.0f}, {0.42005f, 2.0f}};  // 2 µs apart is apart
     a->authored_animation_frame_count = 3;
     a->forward_displacement = 12.000001;
     EXPECT_EQ(violation_of([&] { a->validate(); }), "");

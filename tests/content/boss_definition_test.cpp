@@ -62,12 +62,76 @@ TEST(BossValidation, EachPinnedGroupDriftsOnce) {
         {[](auto& b) { b.art_page_paths.pop_back(); }, "Bogroot must reference four reviewed raster pages"},
         {[](auto& b) { b.contact_damage_profile = std::make_shared<ContactDamageProfile>(); },
          "Bogroot passive body contact must remain disabled; authored attacks own damage"},
+        // Every other pinned value of each group, one at a time.
+        {[](auto& b) { b.schema_version = 2; }, "boss authority identity drifted"},
+        {[](auto& b) { b.max_health = 9; }, "Bogroot health/phase threshold must remain 8/4"},
+        {[](auto& b) {
+             b.root = {5661, 704};
+         },
+         "Bogroot arena roots drifted"},
+        {[](auto& b) {
+             b.arena_planes_x = {5000, 6081};
+         },
+         "Bogroot arena roots drifted"},
+        {[](auto& b) { b.max_damage_per_exposure = 3; }, "Bogroot exposure contract drifted"},
+        {[](auto& b) { b.phase2_exposure_seconds = 1.56; }, "Bogroot exposure contract drifted"},
+        {[](auto& b) { b.damage_per_player_hit = 2; }, "Bogroot damage or score authority drifted"},
+        {[](auto& b) { b.score_on_defeat = 999; }, "Bogroot damage or score authority drifted"},
+        {[](auto& b) { b.encounter_clear_bonus = 501; }, "Bogroot damage or score authority drifted"},
+        {[](auto& b) { b.defeat_presentation_seconds = 1.9; }, "Bogroot presentation timing drifted"},
+        {[](auto& b) { b.lumber_speed_px_per_second = 61.0; }, "Bogroot locomotion contract drifted"},
+        {[](auto& b) {
+             b.preferred_separation_px = {260, 421};
+         },
+         "Bogroot locomotion contract drifted"},
+        {[](auto& b) { b.attack_arm_separation_max_px = 521; }, "Bogroot locomotion contract drifted"},
+        {[](auto& b) {
+             b.boss_root_range_x = {5141, 5940};
+         },
+         "Bogroot locomotion contract drifted"},
+        {[](auto& b) { b.cycle_read_seconds = 0.76; }, "Bogroot attack timing contract drifted"},
+        {[](auto& b) { b.root_slam_seconds = 0.19; }, "Bogroot attack timing contract drifted"},
+        {[](auto& b) { b.phase1_root_tell_seconds = 0.81; }, "Bogroot attack timing contract drifted"},
+        {[](auto& b) { b.phase2_root_tell_seconds = 0.66; }, "Bogroot attack timing contract drifted"},
+        {[](auto& b) { b.root_wave_speed_px_per_second = 321.0; },
+         "Bogroot damage-instance geometry or speed drifted"},
+        {[](auto& b) { b.root_wave_launch_offset_px = 85; },
+         "Bogroot damage-instance geometry or speed drifted"},
+        {[](auto& b) {
+             b.root_wave_half_extents = {28, 15};
+         },
+         "Bogroot damage-instance geometry or speed drifted"},
+        {[](auto& b) {
+             b.mire_target_clamp_x = {5064, 6017};
+         },
+         "Bogroot damage-instance geometry or speed drifted"},
+        {[](auto& b) {
+             b.movement_body_center = {1, -72};
+         },
+         "Bogroot contact regions drifted"},
+        {[](auto& b) {
+             b.movement_body_half_extents = {56, 73};
+         },
+         "Bogroot contact regions drifted"},
+        {[](auto& b) {
+             b.exposed_core_half_extents = {26, 25};
+         },
+         "Bogroot contact regions drifted"},
     };
     for (const Case& c : cases) {
         BossDefinition b = make_boss();
         c.spoil(b);
         EXPECT_EQ(b.get_validation_errors(), ValidationErrors{c.sentence});
     }
+}
+
+// Groups are checked in order: two drifted groups give both sentences, the first group's first.
+TEST(BossValidation, TwoDriftedGroupsReportInGroupOrder) {
+    BossDefinition b = make_boss();
+    b.stage_completion_bonus = 250;
+    b.boss_id = "bogroot";
+    EXPECT_EQ(b.get_validation_errors(), (ValidationErrors{"boss authority identity drifted",
+                                                           "Bogroot damage or score authority drifted"}));
 }
 
 TEST(BossValidation, ToleranceAndFreeFields) {

@@ -114,6 +114,24 @@ TEST(EnemyDefinitionValidation, EachRuleFailsWithItsSentence) {
     }
 }
 
+// Rules are checked in order and the first broken one is the sentence, for an enemy and for a
+// contact profile broken in two places at once.
+TEST(EnemyDefinitionValidation, WithTwoRulesBrokenTheFirstSentenceWins) {
+    auto e = make_enemy();
+    e->health = 0;
+    e->enemy_id.clear();
+    EXPECT_EQ(violation_of([&] { e->validate(); }), "enemy_id required");
+    auto p = make_contact();
+    p->hit_stop_seconds = 0.09;
+    p->contact_id.clear();
+    EXPECT_EQ(violation_of([&] { p->validate(); }), "ContactDamageProfile contact_id required");
+    // A contact profile broken inside an enemy: the enemy's earlier rule still comes first.
+    auto with_contact = make_enemy();
+    with_contact->contact_damage_profile = p;
+    with_contact->animation_loops.clear();
+    EXPECT_EQ(violation_of([&] { with_contact->validate(); }), "animation loop metadata mismatch");
+}
+
 TEST(EnemyDefinitionValidation, QueueBandEdgesAndTheHoundContract) {
     auto e = make_enemy();
     make_queued(*e, 59.0, 96.0, 0.2, 59.0);
