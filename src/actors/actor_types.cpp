@@ -1,6 +1,7 @@
 #include "actors/actor_types.h"
 
 #include "actors/enemies/bogroot_matriarch.h"
+#include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "engine/resource/node_type_registry.h"
 
@@ -9,6 +10,7 @@ namespace kel {
 void register_actor_types() {
     register_node_type<PlayerController>("PlayerController");
     register_node_type<BogrootMatriarch>("BogrootMatriarch");
+    register_node_type<EnemyActor>("EnemyActor");
 }
 
 }  // namespace kel

@@ -30,6 +30,14 @@
 #include "ui/landing_screen.h"
 #include "ui/placeholder_stage.h"
 #include "ui/ui_types.h"
+#include "actors/actor_types.h"
+#include "actors/player/player_controller.h"
+#include "content/encounter_definition.h"
+#include "content/stage_definition.h"
+#include "engine/core/strf.h"
+#include "stages/stage_director.h"
+#include "stages/stage_loader.h"
+#include "stages/stage_types.h"
 
 namespace kel::test {
 namespace {
@@ -97,31 +105,44 @@ bool new_campaign_after(const std::vector<TraceLine>& trace, size_t index) {
     return false;
 }
 
-TEST(HeadlessCampaign, LandingScreenThroughTheFiveStagesAndBackWritesTheRecord) {
+// The landing screen's button for a stage, centred, in logical pixels (read from the packaged scene).
+Vector2 stage_button_centre(const std::string& stage_id);
+
+TEST(HeadlessCampaign, PlayOpensStage01WhoseRunAndOpeningStoryBeginAfterItsEntry) {
     TempFolder dir;
-    ASSERT_EQ(run_headless(dir, accept_presses(10, 1100), 1200), 0) << dir.read("driver.log");
+    ASSERT_EQ(run_headless(dir, "10 press ui_accept\n12 release ui_accept\n", 240), 0) << dir.read("driver.log");
+    const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
+    std::vector<std::string> seen;
+    for (const TraceLine& t : trace)
+        if (t.signal == "stage_ready" || t.signal == "story_event_requested" || t.signal == "stage_completed")
+            seen.push_back(t.signal);
+    EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "story_event_requested"})) << dir.read("trace.jsonl");
+}
+
+TEST(HeadlessCampaign, RunStartedAtStage02ThroughStage05BackToTheLandingScreenWritesTheRecord) {
+    TempFolder dir;
+    const Vector2 at = stage_button_centre("swamp_walk_02");
+    std::string input = strf("10 touch_down 0 %d %d\n12 touch_up 0 %d %d\n", int(at.x), int(at.y), int(at.x), int(at.y)) +
+                        accept_presses(40, 1000);
+    ASSERT_EQ(run_headless(dir, input, 1100), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
     const auto done = completions(trace);
-    ASSERT_GE(done.size(), CAMPAIGN.size()) << dir.read("trace.jsonl");
+    ASSERT_GE(done.size(), CAMPAIGN.size() - 1) << dir.read("trace.jsonl");
     int expected_score = 0;
-    for (size_t i = 0; i < CAMPAIGN.size(); ++i) {
-        EXPECT_EQ(done[i].second, CAMPAIGN[i]);
+    for (size_t i = 1; i < CAMPAIGN.size(); ++i) {
+        EXPECT_EQ(done[i - 1].second, CAMPAIGN[i]);
         // Each stage builds on the previous stage's completion score.
         expected_score += PlaceholderStage::DEFAULT_RUN_POINTS;
-        EXPECT_EQ(trace[done[i].first].args.at(1).get<int>(), expected_score) << CAMPAIGN[i];
+        EXPECT_EQ(trace[done[i - 1].first].args.at(1).get<int>(), expected_score) << CAMPAIGN[i];
     }
-    // The first stage of the campaign began from a cleared campaign; after stage 05 the landing
-    // screen was back and PLAY began the next one.
-    EXPECT_TRUE(new_campaign_after(trace, done[4].first));
-    if (done.size() > CAMPAIGN.size()) {
-        EXPECT_EQ(done[5].second, CAMPAIGN[0]);
-    }
+    // After stage 05 the landing screen was back and PLAY began the next campaign.
+    EXPECT_TRUE(new_campaign_after(trace, done[3].first));
 
     ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
     const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));
     EXPECT_EQ(file.at("schema_version").get<int>(), 1);
-    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 500);
-    EXPECT_EQ(file.at("record").at("best_coin_count").get<int>(), 500);
+    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 400);
+    EXPECT_EQ(file.at("record").at("best_coin_count").get<int>(), 400);
     EXPECT_EQ(file.at("record").at("completions").get<int>(), 1);
     EXPECT_GT(file.at("record").at("best_completion_time").get<double>(), 0.0);
     EXPECT_EQ(file.at("submitted_completion_ids").size(), 1u);
@@ -159,6 +180,8 @@ struct InProcessCampaign : ::testing::Test {
         register_engine_types();
         register_content_types();
         register_ui_types();
+        register_actor_types();
+        register_stage_types();
         tree = std::make_unique<SceneTree>();
         install_scene_loader(*tree);
         tree->add_service(std::make_unique<StageBus>());
@@ -199,7 +222,25 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     ASSERT_NE(landing, nullptr);
     EXPECT_EQ(landing->record_label()->text(), "");
     accept();
-    for (size_t i = 0; i < CAMPAIGN.size(); ++i) {
+    // Stage 01 is the real stage: its encounters are marked cleared and the hero stands on the
+    // completion trigger, so the director's own exit and hand-off run.
+    auto* stage01 = wait_for<StageLoader>([](StageLoader& s) {
+        return s.is_started() && s.get_player() && !s.get_player()->is_scripted_entry_active();
+    });
+    ASSERT_NE(stage01, nullptr);
+    EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[0]));
+    auto* director = dynamic_cast<StageDirector*>(stage01->child("StageDirector"));
+    ASSERT_NE(director, nullptr);
+    for (const auto& e : director->encounters) director->completed_encounter_ids.push_back(e->encounter_id);
+    // The story of the first clear, which the skipped fight would have asked for.
+    const StageDefinition& def = *stage01->definition_res;
+    tree->service<StageBus>(StageBus::SERVICE_NAME)
+        ->story_event_requested.emit(def.story_event_ids[1], def.story_localization_keys[1], def.story_marker_ids[1]);
+    stage01->get_player()->set_position({float(stage01->definition_res->completion_trigger_x), 704.0f});
+    step(90);
+    EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[0]);
+    accept();
+    for (size_t i = 1; i < CAMPAIGN.size(); ++i) {
         SCOPED_TRACE(CAMPAIGN[i]);
         auto* stage = wait_for<PlaceholderStage>([&](PlaceholderStage& s) {
             return s.stage_id() == CAMPAIGN[i] && s.run_state() == PlaceholderStage::RunState::PLAYING;
@@ -217,6 +258,21 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     EXPECT_TRUE(landing->play_button()->has_focus());
     EXPECT_FALSE(landing->play_button()->is_disabled());
     EXPECT_TRUE(user.exists("campaign_records.v1.json"));
+}
+
+Vector2 stage_button_centre(const std::string& stage_id) {
+    register_engine_types();
+    register_content_types();
+    register_ui_types();
+    SceneTree tree;
+    install_scene_loader(tree);
+    tree.add_service(std::make_unique<StageBus>());
+    tree.add_service(std::make_unique<DevSettings>());
+    tree.add_service(std::make_unique<CampaignFlow>());
+    if (tree.switch_scene(CampaignFlow::LANDING_SCENE_PATH) != Error::OK) return {};
+    tree.step_frame(1.0 / 60.0);
+    auto* landing = dynamic_cast<LandingScreen*>(tree.current_scene());
+    return landing ? landing->stage_button(stage_id)->global_rect().center() : Vector2{};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/safe_area_container.h"
 #include "ui/landing_screen.h"
+#include "stages/stage_loader.h"
 #include "ui/placeholder_stage.h"
 
 namespace kel::test {
@@ -24,6 +25,13 @@ constexpr const char* STAGE_IDS[] = {"swamp_walk_01", "swamp_walk_02", "blackwat
                                      "rootway_gauntlet_04", "mire_crossing_05"};
 
 LandingScreen* landing(UiWorld& w) { return dynamic_cast<LandingScreen*>(w.tree->current_scene()); }
+
+// The stage id of the scene on screen: a stand-in's, or the stage builder's; "" for anything else.
+std::string current_stage_id(UiWorld& w) {
+    if (auto* placeholder = dynamic_cast<PlaceholderStage*>(w.tree->current_scene())) return placeholder->stage_id();
+    if (auto* loader = dynamic_cast<StageLoader*>(w.tree->current_scene())) return loader->stage_id;
+    return "";
+}
 
 void tap(UiWorld& w, Control* c, int index = 0) {
     const Vector2 at = c->global_rect().center();
@@ -104,9 +112,7 @@ TEST_F(Landing, AcceptOnTheFocusedPlayButtonStartsANewCampaignAtStage01) {
     EXPECT_EQ(flow->campaign_lives, 3);
     EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));
     step(40);
-    auto* stage = dynamic_cast<PlaceholderStage*>(tree->current_scene());
-    ASSERT_NE(stage, nullptr);
-    EXPECT_EQ(stage->stage_id(), CampaignFlow::STAGE01_ID);
+    EXPECT_EQ(current_stage_id(*this), CampaignFlow::STAGE01_ID);
 }
 
 TEST_F(Landing, EachStageButtonStartsAFreshCampaignAtItsStageOnTouchDown) {
@@ -123,9 +129,7 @@ TEST_F(Landing, EachStageButtonStartsAFreshCampaignAtItsStageOnTouchDown) {
         EXPECT_EQ(flow->campaign_lives, 3);
         input().push_event(InputEvent::touch(0, false, s->stage_button(id)->global_rect().center()));
         step(40);
-        auto* stage = dynamic_cast<PlaceholderStage*>(tree->current_scene());
-        ASSERT_NE(stage, nullptr);
-        EXPECT_EQ(stage->stage_id(), id);
+        EXPECT_EQ(current_stage_id(*this), id);
     }
 }
 

@@ -31,7 +31,6 @@ TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) 
         const char* detail;
     };
     const Case cases[] = {
-        {"swamp_walk_01", "STAGE COMPLETE", "SCORE 100"},
         {"swamp_walk_02", "STAGE COMPLETE", "SCORE 100"},
         {"blackwater_bonus_run_01", "STAGE COMPLETE", "SCORE 100"},
         {"rootway_gauntlet_04", "STAGE COMPLETE", "SCORE 100"},
@@ -86,17 +85,17 @@ TEST_F(Placeholder, PendingEntryIsAcknowledgedAfterTheScriptedEntryAndInputWaits
 }
 
 TEST_F(Placeholder, WinHandsOnToTheNextStageWithItsEntryScore) {
-    open(scene_path(CampaignFlow::STAGE01_ID));
+    open(scene_path(CampaignFlow::STAGE04_ID));
     press("ui_accept");
     // Exit walk, hold, then the request; fades; stage 02 enters.
     step(int((PlaceholderStage::EXIT_SECONDS + StageLifecycle::AUTO_ADVANCE_HOLD_SECONDS) * 64) + 40);
     PlaceholderStage* stage = stage_of(*this);
     ASSERT_NE(stage, nullptr);
-    EXPECT_EQ(stage->stage_id(), CampaignFlow::STAGE02_ID);
-    EXPECT_EQ(stage->score(), 100);  // stage 01's completion score
+    EXPECT_EQ(stage->stage_id(), CampaignFlow::STAGE05_ID);
+    EXPECT_EQ(stage->score(), 100);  // stage 04's completion score
     step(int(PlaceholderStage::ENTRY_SECONDS * 64) + 1);
     press("attack");
-    EXPECT_EQ(flow->stage02_completion_score, 200);
+    EXPECT_EQ(flow->stage05_completion_score, 200);
 }
 
 TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecycle) {

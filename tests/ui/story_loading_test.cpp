@@ -248,8 +248,12 @@ TEST_F(Story, SharedStringTablesSurviveALeavingSceneAfterTheNextRegisteredThem) 
     step();
     ASSERT_TRUE(next_hud->in_tree());
     EXPECT_NE(StringTables::lookup("story.stage02.blackwater_reach_arrival"), "story.stage02.blackwater_reach_arrival");
-    // And through a real switch between two stage scenes.
+    // And through a real switch between two stage scenes (stage 01 is the stage runtime's own scene,
+    // which needs the whole packaged data).
     tree.reset();
+    PackagedData::set_data_root(KELVARO_DEFAULT_DATA_ROOT);
+    ResourceLoader::clear_cache();
+    SceneFile::clear_cache();
     open("stages/swamp_walk_01/swamp_walk_01.scene.json");
     open("stages/swamp_walk_02/swamp_walk_02.scene.json");
     step();

@@ -22,6 +22,9 @@
 #include "engine/resource/scene_file.h"
 #include "engine/ui/gui.h"
 #include "support/shell_world.h"
+#include "actors/actor_types.h"
+#include "engine/render/camera2d.h"
+#include "stages/stage_types.h"
 #include "ui/ui_types.h"
 
 namespace kel::test {
@@ -34,13 +37,17 @@ struct UiWorld : ShellWorld {
         Gui::register_types();
         register_node_type<CanvasLayer>("CanvasLayer");
         register_ui_types();
+        // Stage 01's scene is the stage runtime's own.
+        register_node_type<Camera2D>("Camera2D");
+        register_actor_types();
+        register_stage_types();
     }
 
     // Points the data root at a copy of the packaged scenes, theme, fonts, catalog and content.
     void use_data_copy() {
         namespace fs = std::filesystem;
         const fs::path from = PackagedData::data_root();
-        for (const char* dir : {"ui", "stages", "production", "content"})
+        for (const char* dir : {"ui", "stages", "production", "content", "actors"})
             fs::copy(from / dir, fs::path(data.path()) / dir, fs::copy_options::recursive);
         PackagedData::set_data_root(data.path());
     }

@@ -7,6 +7,8 @@
 // stage01_sinkhole.png, stage01_washout.png, stage02_causeway.png, stage02_spore_vents.png: the
 // packaged stages as the builder lays them out, the camera on the hazard and the hero beside it
 // (on the vents frame the first vent shows its active art and the second its tell).
+// swamp_walk_01_start.png, swamp_walk_01_banner.png: the stage-01 scene as played, at its start and
+// at its completion banner.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,7 +29,11 @@
 #include "engine/render/sprite2d.h"
 #include "engine/render/textures.h"
 #include "engine/resource/resource_loader.h"
+#include "app/game_boot.h"
+#include "content/encounter_definition.h"
+#include "content/stage_definition.h"
 #include "stages/pit_hazard_cue.h"
+#include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 
 namespace {
@@ -102,6 +108,34 @@ bool shoot_stage(const std::string& out_dir, const std::shared_ptr<const StageCa
     return true;
 }
 
+// The packaged stage-01 scene with the game's services: its start (entry over, the opening story up)
+// and its completion banner (encounters marked cleared, the hero on the completion trigger).
+bool shoot_stage01_run(const std::string& out_dir) {
+    SceneTree tree;
+    Renderer& r = tree.ext<Renderer>();
+    r.use_software_surface(640, 360);
+    boot_game(tree);
+    if (tree.switch_scene("stages/swamp_walk_01/swamp_walk_01.scene.json") != Error::OK) return false;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) tree.step_frame(SceneTree::TICK_SECONDS);
+    };
+    frames(90);
+    auto* stage = dynamic_cast<StageLoader*>(tree.current_scene());
+    auto* director = stage ? dynamic_cast<StageDirector*>(stage->child("StageDirector")) : nullptr;
+    if (!director || !r.save_png(out_dir + "/swamp_walk_01_start.png")) return false;
+    for (const auto& e : director->encounters) director->completed_encounter_ids.push_back(e->encounter_id);
+    // The story of the first clear, which the skipped fight would have asked for.
+    const StageDefinition& def = *stage->definition_res;
+    tree.service<StageBus>(StageBus::SERVICE_NAME)
+        ->story_event_requested.emit(def.story_event_ids[1], def.story_localization_keys[1], def.story_marker_ids[1]);
+    stage->get_player()->set_position({float(stage->definition_res->completion_trigger_x), 704.0f});
+    frames(75);
+    if (director->run_state != StageDirector::RUN_STAGE_COMPLETE) return false;
+    if (!r.save_png(out_dir + "/swamp_walk_01_banner.png")) return false;
+    std::printf("%s/swamp_walk_01_start.png\n%s/swamp_walk_01_banner.png\n", out_dir.c_str(), out_dir.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +153,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kelvaro-stageframes: could not shoot %s\n", shot.file);
             return 1;
         }
+    if (!shoot_stage01_run(out_dir)) {
+        std::fprintf(stderr, "kelvaro-stageframes: could not shoot the stage-01 run\n");
+        return 1;
+    }
     SceneTree tree;
     Renderer& r = tree.ext<Renderer>();
     r.use_software_surface(640, 360);

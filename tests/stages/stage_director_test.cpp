@@ -1,0 +1,377 @@
+// The stage-01 director on the packaged stage-01 scene: stage ready and the bus order, the scripted
+// entry, encounter triggers and starts, clears, awards and the extra life, lives and retries, game
+// over, and the successful exit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "actors/actor_types.h"
+#include "actors/enemies/enemy_actor.h"
+#include "actors/player/player_controller.h"
+#include "content/encounter_definition.h"
+#include "content/stage_definition.h"
+#include "content/enemy_definition.h"
+#include "engine/ui/label.h"
+#include "core/dev_settings.h"
+#include "core/stage_lifecycle.h"
+#include "engine/render/camera2d.h"
+#include "engine/core/strf.h"
+#include "engine/resource/node_type_registry.h"
+#include "stages/stage_countdown.h"
+#include "stages/stage_director.h"
+#include "stages/stage_loader.h"
+#include "stages/stage_types.h"
+#include "ui/stage_hud.h"
+#include "ui/ui_world.h"
+#include "stage_world.h"
+
+namespace kel::test {
+namespace {
+
+constexpr const char* SCENE = "stages/swamp_walk_01/swamp_walk_01.scene.json";
+
+// The director with its protected steps within the tests' reach.
+class DirectorProbe : public StageDirector {
+public:
+    using StageDirector::_award_score;
+    using StageDirector::_emit_enemy_defeat_if_needed;
+    using StageDirector::_start_encounter;
+};
+
+// Test drivers that skip the fights also skip the first clear's story request; the story presenter
+// takes the events strictly in order, so the skipped one is requested for them.
+inline void request_first_clear_story(StageBus& bus, const StageDefinition& def) {
+    bus.story_event_requested.emit(def.story_event_ids[1], def.story_localization_keys[1], def.story_marker_ids[1]);
+}
+
+struct DirectorWorld : UiWorld {
+    std::vector<std::string> log;  // bus emissions, in order
+    DirectorProbe* director = nullptr;
+    StageLoader* stage = nullptr;
+
+    void SetUp() override {
+        UiWorld::SetUp();
+        register_node_type<Camera2D>("Camera2D");
+        register_actor_types();
+        register_stage_types();
+        register_node_type<DirectorProbe>("StageDirector");
+    }
+    void TearDown() override {
+        register_node_type<StageDirector>("StageDirector");
+        UiWorld::TearDown();
+    }
+
+    void boot_stage() {
+        boot();
+        tree->add_service(std::make_unique<DevSettings>());
+        record();
+    }
+    void record() {
+        auto add = [this](std::string s) { log.push_back(std::move(s)); };
+        bus->story_run_reset_requested.connect(&listener, [add] { add("story_run_reset_requested"); });
+        bus->player_health_changed.connect(&listener, [add](int h, int m) { add(strf("player_health_changed %d %d", h, m)); });
+        bus->player_lives_changed.connect(&listener, [add](int l) { add(strf("player_lives_changed %d", l)); });
+        bus->score_changed.connect(&listener, [add](int s) { add(strf("score_changed %d", s)); });
+        bus->wave_state_changed.connect(&listener, [add](const std::string& s, int n) {
+            add(strf("wave_state_changed %s %d", s.c_str(), n));
+        });
+        bus->run_state_changed.connect(&listener, [add](const std::string& s) { add("run_state_changed " + s); });
+        bus->story_event_requested.connect(&listener, [add](const std::string& e, const std::string&, const std::string&) {
+            add("story_event_requested " + e);
+        });
+        bus->checkpoint_activated.connect(&listener, [add](const std::string& id, Vector2i r) {
+            add(strf("checkpoint_activated %s %d %d", id.c_str(), r.x, r.y));
+        });
+        bus->encounter_cleared.connect(&listener, [add](const std::string& id, int s) {
+            add(strf("encounter_cleared %s %d", id.c_str(), s));
+        });
+        bus->achievement_fanfare_requested.connect(&listener, [add](const std::string& id, int n) {
+            add(strf("achievement_fanfare_requested %s %d", id.c_str(), n));
+        });
+        bus->stage_completed.connect(&listener, [add](const std::string& id, int s, double) {
+            add(strf("stage_completed %s %d", id.c_str(), s));
+        });
+    }
+    // Opens the stage-01 scene on its own (no campaign entry pending).
+    void open_stage() {
+        boot_stage();
+        open(SCENE);
+        stage = dynamic_cast<StageLoader*>(tree->current_scene());
+        ASSERT_NE(stage, nullptr);
+        director = dynamic_cast<DirectorProbe*>(stage->child("StageDirector"));
+        ASSERT_NE(director, nullptr);
+    }
+    PlayerController* hero() const { return stage->get_player(); }
+    // One physics tick per frame.
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) tree->step_frame(SceneTree::TICK_SECONDS);
+    }
+    void put_hero(float x) { hero()->set_position({x, 704.0f}); }
+    // Starts an encounter by walking the hero over its trigger.
+    void cross_trigger(int index) {
+        const int trigger = director->encounters.at(size_t(index))->trigger_x;
+        put_hero(float(trigger - 1));
+        tick();
+        put_hero(float(trigger));
+        tick();
+    }
+    // Defeats every enemy of the active wave, the delayed ones as they come.
+    void defeat_wave() {
+        for (int guard = 0; guard < 240 && director->active_encounter; ++guard) {
+            for (EnemyActor* e : director->live_enemies()) {
+                if (e->health <= 0) continue;
+                e->apply_jab_damage(e->health, 0.0);
+                director->_emit_enemy_defeat_if_needed(e, hero(), "player_jab", 1);
+            }
+            tick();
+        }
+        ASSERT_EQ(director->active_encounter, nullptr);
+    }
+    std::vector<std::string> since(size_t from) const { return {log.begin() + long(from), log.end()}; }
+};
+
+using Stage01Director = DirectorWorld;
+
+TEST_F(Stage01Director, StageReadyWithoutAnEntryRestartsTheRunInItsBusOrder) {
+    open_stage();
+    const std::vector<std::string> ready = {
+        "story_run_reset_requested", "player_health_changed 5 5", "player_health_changed 5 5",
+        "player_lives_changed 3",    "score_changed 0",           "wave_state_changed dormant 0",
+        "run_state_changed playing", "story_event_requested home_ward_missing"};
+    EXPECT_EQ(log, ready);
+    EXPECT_EQ(hero()->position(), Vector2(320, 704));
+    EXPECT_EQ(director->run_state, StageDirector::RUN_PLAYING);
+    EXPECT_EQ(director->encounters.size(), 2u);
+    EXPECT_EQ(director->get_hud()->displayed_lives(), 3);
+}
+
+TEST_F(Stage01Director, WithAnEntryPendingTheHeroWalksInAndTheOpeningStoryFollowsTheAcknowledgement) {
+    boot_stage();
+    open(CampaignFlow::LANDING_SCENE_PATH);
+    ASSERT_EQ(flow->start_new_campaign(), Error::OK);
+    for (int i = 0; i < 240 && !dynamic_cast<StageLoader*>(tree->current_scene()); ++i) tick();
+    stage = dynamic_cast<StageLoader*>(tree->current_scene());
+    ASSERT_NE(stage, nullptr);
+    director = dynamic_cast<DirectorProbe*>(stage->child("StageDirector"));
+    ASSERT_TRUE(hero()->is_scripted_entry_active());
+    EXPECT_NEAR(hero()->position().x, 22.0f, 8.0f);
+    const size_t ready = log.size();
+    bus->restart_requested.emit();  // ignored during the entry
+    EXPECT_EQ(since(ready), std::vector<std::string>{});
+    int ticks = 0;
+    while (hero()->is_scripted_entry_active() && ticks < 120) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), "story_event_requested home_ward_missing"), 0);
+        tick();
+        ++ticks;
+    }
+    EXPECT_LE(ticks, 72);  // 1.2 s
+    tick(2);
+    EXPECT_EQ(hero()->position(), Vector2(320, 704));
+    EXPECT_FALSE(flow->is_stage_entry_pending("swamp_walk_01"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "story_event_requested home_ward_missing"), 1);
+}
+
+TEST(StageDirectorTrigger, OnlyAForwardCrossingStartsAnEncounter) {
+    struct Case {
+        double from, to;
+        bool starts;
+    };
+    for (const Case c : {Case{1519, 1520, true}, Case{1520, 1530, false}, Case{1530, 1510, false},
+                         Case{1400, 1600, true}, Case{1520, 1520, false}})
+        EXPECT_EQ(StageDirector::crosses_trigger(c.from, c.to, 1520), c.starts) << c.from << " -> " << c.to;
+}
+
+TEST_F(Stage01Director, AnEncounterStartRaisesTheArenaAndSpawnsItsUndelayedEnemiesThatTick) {
+    open_stage();
+    put_hero(1519);
+    tick();
+    const size_t before = log.size();
+    put_hero(1520);
+    tick();
+    EXPECT_EQ(since(before), (std::vector<std::string>{"checkpoint_activated swamp_walk_01__leech_hound_spacing_01 1400 704",
+                                                         "wave_state_changed active 2"}));
+    EXPECT_TRUE(stage->are_arena_planes_active());
+    EXPECT_EQ(stage->get_arena_planes_x(), Vector2(1360, 2160));
+    EXPECT_TRUE(stage->is_camera_lock_active());
+    ASSERT_EQ(director->live_enemies().size(), 1u);
+    EXPECT_EQ(director->live_enemies()[0]->name(), "leech_hound_0");
+    EXPECT_EQ(director->live_enemies()[0]->position(), Vector2(1780, 704));
+    EXPECT_EQ(director->objective_text(), "KEEP YOUR DISTANCE, THEN STRIKE");  // the beat's guidance
+    // The 0.6-s spawn stands on the 36th tick of the wave, the start tick counted (its pass runs).
+    tick(34);
+    EXPECT_EQ(director->live_enemies().size(), 1u);
+    tick();
+    EXPECT_EQ(director->live_enemies().size(), 2u);
+}
+
+TEST_F(Stage01Director, AnArenaThatWouldMoveTheHeroIsRefused) {
+    open_stage();
+    put_hero(1370);  // inside the planes (1360, 2160) but not 22 px inside
+    EXPECT_EQ(broken_contract([&] { director->_start_encounter(0); }),
+              "Arena activation would correct player root for 'swamp_walk_01__leech_hound_spacing_01'");
+}
+
+TEST_F(Stage01Director, ClearsMoveTheCheckpointTellTheStoryAndLeadToTheExit) {
+    open_stage();
+    cross_trigger(0);
+    size_t from = log.size();
+    defeat_wave();
+    // Two hounds at 100 each, then the clear's 100.
+    EXPECT_EQ(since(from), (std::vector<std::string>{
+                               "score_changed 100", "score_changed 200",
+                               "player_lives_changed 4",  // the campaign's coins passed 255
+                               "score_changed 300",
+                               "encounter_cleared swamp_walk_01__leech_hound_spacing_01 300",
+                               "wave_state_changed complete 0", "checkpoint_activated checkpoint_recovery_backtrack 2280 704",
+                               "story_event_requested raider_trail_reveal"}));
+    EXPECT_FALSE(stage->are_arena_planes_active());
+    EXPECT_EQ(director->active_checkpoint, Vector2i(2280, 704));
+    EXPECT_EQ(director->objective_text(), "CHECKPOINT SET");  // the beat's guidance first
+    tick(int(StageDirector::GUIDANCE_HOLD_SECONDS * 60));
+    EXPECT_EQ(director->objective_text(), "CHECKPOINT \u2014 MOVE TO THE MIXED WAVE");
+
+    cross_trigger(1);
+    from = log.size();
+    defeat_wave();
+    EXPECT_EQ(std::count(log.begin() + long(from), log.end(), "story_event_requested blackwater_ward_hook"), 0);
+    tick(int(StageDirector::GUIDANCE_HOLD_SECONDS * 60));
+    EXPECT_EQ(director->objective_text(), "REACH THE EXIT");
+    const int cleared_score = director->score;
+
+    // The completion trigger adds the bonus; the exit follows min(1.0, within) later.
+    from = log.size();
+    put_hero(5000);
+    tick();
+    EXPECT_EQ(director->score, cleared_score + 100);
+    EXPECT_TRUE(director->is_completion_armed());
+    tick(58);
+    EXPECT_EQ(director->run_state, StageDirector::RUN_PLAYING) << director->completion_remaining();
+    tick();  // 1.0 s: 60 ticks, the arming tick counted
+    EXPECT_EQ(director->run_state, StageDirector::RUN_STAGE_COMPLETE) << director->completion_remaining();
+    const std::vector<std::string> exit = {
+        strf("score_changed %d", cleared_score + 100), "story_event_requested blackwater_ward_hook",
+        "achievement_fanfare_requested swamp_walk_01 1", strf("stage_completed swamp_walk_01 %d", cleared_score + 100),
+        "run_state_changed stage_complete"};
+    EXPECT_EQ(since(from), exit);
+    auto* lifecycle = dynamic_cast<StageLifecycle*>(director->child("StageLifecycle"));
+    ASSERT_NE(lifecycle, nullptr);
+    EXPECT_EQ(lifecycle->banner_title()->text(), "STAGE COMPLETE");
+    EXPECT_EQ(lifecycle->banner_detail()->text(), strf("SCORE %03d", cleared_score + 100));
+    EXPECT_GE(hero()->position().x, 5000.0f);
+
+    // A restart and a second exit: the fanfare's completion cycle counts on.
+    bus->restart_requested.emit();
+    tick();
+    director->completed_encounter_ids = {director->encounters[0]->encounter_id, director->encounters[1]->encounter_id};
+    request_first_clear_story(*bus, *stage->definition_res);
+    put_hero(5000);
+    tick(61);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "achievement_fanfare_requested swamp_walk_01 2"), 1);
+}
+
+TEST_F(Stage01Director, AnAwardThatReachesTheExtraLifeRaisesTheLives) {
+    open_stage();
+    flow->award_coins(250);
+    const size_t from = log.size();
+    director->_award_score(10);
+    EXPECT_EQ(director->lives, 4);
+    EXPECT_EQ(since(from), std::vector<std::string>{"player_lives_changed 4"});
+    EXPECT_EQ(broken_contract([&] { director->_award_score(-1); }), "Score awards must be nonnegative");
+}
+
+TEST_F(Stage01Director, ALifeLostInAnEncounterRetriesItFromItsCheckpoint) {
+    open_stage();
+    cross_trigger(0);
+    EnemyActor* first = director->live_enemies().at(0);
+    first->apply_jab_damage(first->health, 0.0);
+    director->_emit_enemy_defeat_if_needed(first, hero(), "player_jab", 1);
+    EXPECT_EQ(director->score, 100);
+    const int coins = flow->get_coin_count();
+    put_hero(1600);
+    ASSERT_TRUE(hero()->accept_damage(5, 0.0));
+    EXPECT_EQ(director->lives, 2);
+    tick(59);
+    EXPECT_EQ(director->score, 100);
+    const size_t from = log.size();
+    tick();
+    EXPECT_EQ(director->score, 0);
+    EXPECT_EQ(flow->get_coin_count(), coins);
+    EXPECT_EQ(hero()->position(), Vector2(1400, 704));
+    EXPECT_EQ(hero()->health, 5);
+    EXPECT_FALSE(hero()->can_accept_damage());  // 2.0 s of invulnerability
+    EXPECT_EQ(std::count(log.begin() + long(from), log.end(),
+                         "checkpoint_activated swamp_walk_01__leech_hound_spacing_01 1400 704"),
+              1);
+    EXPECT_EQ(director->wave_state, StageDirector::WAVE_ACTIVE);
+    tick();
+    ASSERT_EQ(director->live_enemies().size(), 1u);  // the wave afresh
+    EXPECT_EQ(director->live_enemies()[0]->health, director->live_enemies()[0]->definition->health);
+}
+
+TEST_F(Stage01Director, TheLastLifeEndsInGameOverAfterTheDefeatDelay) {
+    open_stage();
+    flow->set_current_lives(1);
+    bus->restart_requested.emit();
+    tick();
+    size_t from = log.size();
+    ASSERT_TRUE(hero()->accept_damage(5, 0.0));
+    EXPECT_EQ(std::count(log.begin() + long(from), log.end(), "player_lives_changed 0"), 1);
+    tick(59);
+    EXPECT_EQ(director->run_state, StageDirector::RUN_PLAYING);
+    from = log.size();
+    tick();
+    EXPECT_EQ(director->run_state, StageDirector::RUN_GAME_OVER);
+    EXPECT_EQ(since(from), std::vector<std::string>{"run_state_changed game_over"});
+    EXPECT_TRUE(director->get_hud()->is_outcome_visible());
+    from = log.size();
+    put_hero(1520);
+    tick(30);
+    EXPECT_EQ(since(from), std::vector<std::string>{});
+}
+
+TEST_F(Stage01Director, TheLegacyClearExitsAfterItsDelayWithoutAClearReportOrBonus) {
+    open_stage();
+    cross_trigger(0);
+    auto legacy = std::make_shared<EncounterDefinition>(*director->active_encounter);
+    legacy->encounter_id = StageDirector::LEGACY_ENCOUNTER_ID;
+    director->active_encounter = legacy;
+    // The legacy path requests no story of its own before the exit's.
+    request_first_clear_story(*bus, *stage->definition_res);
+    const size_t from = log.size();
+    int guard = 0;
+    for (; guard < 120 && director->wave_state == StageDirector::WAVE_ACTIVE; ++guard) {
+        for (EnemyActor* e : director->live_enemies()) {
+            if (e->health <= 0) continue;
+            e->apply_jab_damage(e->health, 0.0);
+            director->_emit_enemy_defeat_if_needed(e, hero(), "player_jab", 1);
+        }
+        if (director->wave_state == StageDirector::WAVE_ACTIVE) tick();
+    }
+    EXPECT_EQ(director->wave_state, StageDirector::WAVE_COMPLETE);
+    EXPECT_TRUE(director->is_completion_armed());
+    EXPECT_EQ(director->active_encounter, legacy);
+    EXPECT_FALSE(stage->are_arena_planes_active());
+    const int cleared = director->score;
+    EXPECT_EQ(cleared, 300);
+    tick(20);
+    EXPECT_EQ(director->run_state, StageDirector::RUN_PLAYING);
+    tick();  // 0.35 s = 21 ticks
+    EXPECT_EQ(director->run_state, StageDirector::RUN_STAGE_COMPLETE);
+    EXPECT_EQ(director->score, cleared);  // no completion bonus
+    for (const std::string& line : since(from)) EXPECT_EQ(line.rfind("encounter_cleared", 0), std::string::npos) << line;
+}
+
+TEST(Countdown, EachDurationEndsOnItsExactTick) {
+    for (const double seconds : {0.35, 0.6, 0.8, 1.0, 1.2, 2.4}) {
+        double remaining = seconds;
+        int ticks = 0;
+        while (!count_down(remaining, SceneTree::TICK_SECONDS)) ++ticks;
+        EXPECT_EQ(ticks + 1, int(std::lround(seconds * 60))) << seconds;
+        EXPECT_EQ(remaining, 0.0);
+    }
+}
+
+}  // namespace
+}  // namespace kel::test
