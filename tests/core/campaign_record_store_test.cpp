@@ -235,6 +235,17 @@ TEST_F(StoreFixture, SetAsideFileComesBackWhenALaterStepOfTheSaveFails) {
     EXPECT_EQ(dir.read(std::string(FILE_NAME) + ".corrupt"), "{broken");
 }
 
+// A count already at the largest int stays there when one more campaign is counted.
+TEST_F(StoreFixture, CompletionsStayAtTheLargestCount) {
+    dir.write(
+        FILE_NAME,
+        R"({"record": {"completions": 2147483647}, "schema_version": 1, "submitted_completion_ids": []})");
+    CampaignRecordStore store;
+    ASSERT_EQ(store.get_record().completions, INT_MAX);
+    EXPECT_EQ(store.submit_completed_campaign("campaign_1", 10, 1, 2.0).completions, INT_MAX);
+    EXPECT_EQ(CampaignRecordStore().get_record().completions, INT_MAX);
+}
+
 // Each unreadable file goes aside under a name not yet taken, so a second one never replaces the
 // first, and a folder squatting on a name is passed over instead of failing every save.
 TEST_F(StoreFixture, SetAsideFilesAreNeverReplaced) {

@@ -63,7 +63,8 @@ protected:
         std::vector<Vertical> out;
         for (auto [a, b] : lines(c, 2.0f)) {
             if (a.x != b.x) continue;
-            auto it = std::find_if(out.begin(), out.end(), [&](const Vertical& v) { return v.x == a.x; });
+            const float x = a.x;  // a named copy: clang 14 lambdas cannot capture structured bindings
+            auto it = std::find_if(out.begin(), out.end(), [&](const Vertical& v) { return v.x == x; });
             if (it == out.end()) out.push_back({a.x, a.y, b.y});
             else it->top = std::min(it->top, a.y), it->bottom = std::max(it->bottom, b.y);
         }
