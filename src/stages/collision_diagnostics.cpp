@@ -13,6 +13,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
 #include "engine/render/canvas.h"
+#include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 
 namespace kel {
@@ -122,8 +123,18 @@ CollisionDiagnostics::~CollisionDiagnostics() = default;
 
 StageLoader* CollisionDiagnostics::stage() const { return static_cast<StageLoader*>(_stage.get()); }
 
+StageDirector* CollisionDiagnostics::director() const { return static_cast<StageDirector*>(_director.get()); }
+
 void CollisionDiagnostics::configure(StageLoader* new_stage) {
     _stage = new_stage;
+    auto* found = new_stage ? dynamic_cast<StageDirector*>(new_stage->child("StageDirector")) : nullptr;
+    _director = found;
+    _enemies = nullptr;
+    if (found)
+        _enemies = [this] {
+            const StageDirector* d = director();
+            return d ? d->live_enemies() : std::vector<EnemyActor*>{};
+        };
     set_z_index(DRAW_ORDER);
     SceneTree* t = tree();
     auto* dev = t ? t->service<DevSettings>(DevSettings::SERVICE_NAME) : nullptr;

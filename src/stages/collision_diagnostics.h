@@ -23,6 +23,7 @@ namespace kel {
 class Canvas;
 class CombatEvent;
 class EnemyActor;
+class StageDirector;
 class StageLoader;
 
 class CollisionDiagnostics : public Node2D {
@@ -70,10 +71,12 @@ public:
     // follows it and the bus's combat records.
     void configure(StageLoader* new_stage);
 
-    // The live enemies to draw, in the director's order. The builder's director answers them; without
-    // a director there are none.
+    // The live enemies to draw, in the director's order. configure() takes them from the builder's
+    // director (none without one); tools and tests may stage their own.
     using EnemySource = std::function<std::vector<EnemyActor*>()>;
     void set_enemy_source(EnemySource source) { _enemies = std::move(source); }
+    // The builder's "StageDirector" as found by configure(); null when absent or not a director.
+    StageDirector* director() const;
 
     bool is_shown() const { return _shown; }
     const std::vector<ContactMarker>& contact_markers() const { return _markers; }
@@ -95,6 +98,7 @@ private:
     void _draw_motion_trace(Canvas& canvas, Vector2 root, const Dict& telemetry) const;
 
     Handle<Node> _stage;
+    Handle<Node> _director;
     EnemySource _enemies;
     std::vector<ContactMarker> _markers;
     bool _shown = false;

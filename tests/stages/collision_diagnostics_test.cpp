@@ -9,8 +9,11 @@
 #include "content/enemy_definition.h"
 #include "core/combat_event.h"
 #include "engine/render/renderer.h"
+#include "content/encounter_definition.h"
 #include "stage_world.h"
 #include "stages/collision_diagnostics.h"
+#include "stages/stage_director.h"
+#include "ui/ui_world.h"
 
 namespace kel::test {
 namespace {
@@ -358,6 +361,42 @@ TEST_F(OverlayTest, WithoutEnemiesEverythingElseIsDrawn) {
     EXPECT_FALSE(lines(CD::HERO_BODY, 1.0f).empty());   // the body box's diagonals
     EXPECT_FALSE(lines(CD::GROUND, 2.0f).empty());
     EXPECT_FALSE(lines(CD::OBSTACLE, 1.0f).empty());
+}
+
+}  // namespace
+}  // namespace kel::test
+
+// On the packaged stage-01 scene, the overlay finds the real director and draws the enemies of its
+// active wave.
+namespace kel::test {
+namespace {
+
+struct OverlaySceneWorld : UiWorld {};
+
+TEST_F(OverlaySceneWorld, TheDirectorsEnemiesAreDrawn) {
+    boot();
+    auto* dev = tree->add_service(std::make_unique<DevSettings>());
+    open("stages/swamp_walk_01/swamp_walk_01.scene.json");
+    auto* stage = dynamic_cast<StageLoader*>(tree->current_scene());
+    ASSERT_NE(stage, nullptr);
+    auto* overlay = static_cast<CD*>(stage->collision_diagnostics);
+    ASSERT_NE(overlay, nullptr);
+    auto* director = dynamic_cast<StageDirector*>(stage->child("StageDirector"));
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(overlay->director(), director);
+    dev->set_collision_overlay(true);
+    const int trigger = director->encounters.at(0)->trigger_x;
+    for (int x : {trigger - 1, trigger}) {
+        stage->get_player()->set_position({float(x), 704.0f});
+        tree->step_frame(SceneTree::TICK_SECONDS);
+    }
+    for (int i = 0; i < 120 && director->live_enemies().empty(); ++i) tree->step_frame(SceneTree::TICK_SECONDS);
+    const size_t enemies = director->live_enemies().size();
+    ASSERT_GT(enemies, 0u);
+    size_t enemy_roots = 0;
+    for (const DrawRecord* r : tree->ext<Renderer>().recorder().of_name("CollisionDiagnostics"))
+        enemy_roots += r->command.kind == DrawKind::POLYGON && r->command.color == Color(1.0f, 0.55f, 0.2f, 0.7f);
+    EXPECT_EQ(enemy_roots, enemies);
 }
 
 }  // namespace
