@@ -219,6 +219,11 @@ TEST(PitHazardValidation, EachRuleAddsItsSentence) {
           "each recovery root must be at least 96 px from its gap edge"}},
         {[](auto& p) { p.forward_recovery_root.x = 2205; },
          {"each recovery root must be at least 96 px from its gap edge"}},
+        {[](auto& p) { p.reverse_recovery_root.x = 2300; },
+         {"recovery roots must remain on opposite safe sides",
+          "each recovery root must be at least 96 px from its gap edge"}},
+        {[](auto& p) { p.reverse_recovery_root.x = 2459; },
+         {"each recovery root must be at least 96 px from its gap edge"}},
         {[](auto& p) { p.fall_minimum_root_y = 760; }, {"fall_minimum_root_y must remain 752"}},
         {[](auto& p) { p.score_delta = 10; },
          {"accepted pit fall must deal one health damage and zero score"}},
@@ -291,6 +296,11 @@ TEST(DirectionalPitValidation, PinsEachReviewedGroup) {
     // Six groups, six different assertions.
     std::sort(sentences.begin(), sentences.end());
     EXPECT_EQ(std::unique(sentences.begin(), sentences.end()), sentences.end());
+    // The last group's other clause: one second of recovery invulnerability.
+    DirectionalPitDefinition p;
+    p.recovery_invulnerability_seconds = 0.5;
+    EXPECT_EQ(violation_of([&] { p.validate(); }),
+              "DirectionalPitDefinition needs one second of recovery invulnerability and an asset_id");
 }
 
 }  // namespace

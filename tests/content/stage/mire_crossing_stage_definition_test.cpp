@@ -113,6 +113,7 @@ TEST_F(MireCrossingTest, PinnedValuesDriftByOne) {
          {"Stage 5 walkable bounds must remain 198..3718",
           "mud span 0 creates a gap, overlap, or empty range"}},
         {[](auto& m) { m.camera_textures_max_x = 3917; }, {"Stage 5 texture bounds must remain 0..3916"}},
+        {[](auto& m) { m.camera_textures_min_x = 1; }, {"Stage 5 texture bounds must remain 0..3916"}},
         {[](auto& m) {
              m.target_duration_seconds = {60, 91};
          },
