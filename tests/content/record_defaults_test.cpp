@@ -11,10 +11,13 @@
 #include "content/attack_window.h"
 #include "content/combat_definition.h"
 #include "content/contact_damage_profile.h"
+#include "content/contact_policy.h"
 #include "content/content_types.h"
 #include "content/directional_pit_definition.h"
 #include "content/encounter_definition.h"
+#include "content/move_catalog.h"
 #include "content/spore_vent_definition.h"
+#include "content/traversal_obstacle_definition.h"
 #include "content/wave_definition.h"
 #include "engine/resource/resource_loader.h"
 
@@ -46,9 +49,48 @@ TEST(RecordDefaults, ALeastRecordOfEachKindCarriesItsDefaults) {
          }},
         {"AttackWindow",
          [] { EXPECT_EQ(least<AttackWindow>("AttackWindow")->knockback, Vector2(16.0f, 0.0f)); }},
+        {"ContactPolicy",
+         [] {
+             auto p = least<ContactPolicy>("ContactPolicy");
+             EXPECT_EQ(p->mode, "current_frame");
+             EXPECT_TRUE(p->block_through_movement_bodies);
+         }},
+        {"MoveCatalog",
+         [] {
+             auto m = least<MoveCatalog>("MoveCatalog");
+             EXPECT_EQ(m->schema_version, 1);
+             EXPECT_EQ(m->actor_id, "kelvaro");
+             EXPECT_EQ(m->input_action, "attack");
+             EXPECT_EQ(m->running_analog_threshold, 0.65);
+             EXPECT_EQ(m->running_velocity_threshold, 120.0);
+             EXPECT_EQ(m->neutral_analog_threshold, 0.25);
+             EXPECT_EQ(m->neutral_velocity_threshold, 72.0);
+             EXPECT_EQ(m->run_intent_grace_seconds, 0.1);
+             EXPECT_EQ(m->input_buffer_seconds, 0.12);
+         }},
+        {"TraversalObstacleDefinition",
+         [] {
+             auto o = least<TraversalObstacleDefinition>("TraversalObstacleDefinition");
+             EXPECT_EQ(o->schema_version, 3);
+             EXPECT_EQ(o->collision_size, Vector2i(48, 40));
+             EXPECT_EQ(o->required_root_clearance_px, 44);
+             EXPECT_EQ(o->approach_clear_px_each_side, 96);
+             EXPECT_TRUE(o->player_only);
+         }},
         {"CombatDefinition",
          [] {
              auto c = least<CombatDefinition>("CombatDefinition");
+             EXPECT_EQ(c->version_name, "0.7.0");
+             EXPECT_EQ(c->version_code, 9);
+             EXPECT_EQ(c->player_max_health, 5);
+             EXPECT_EQ(c->jab_startup_seconds, 0.1);
+             EXPECT_EQ(c->jab_active_seconds, 0.12);
+             EXPECT_EQ(c->jab_recovery_end_seconds, 0.42);
+             EXPECT_EQ(c->jab_damage, 1);
+             EXPECT_EQ(c->jab_hitbox_center, Vector2(42.0f, -58.0f));
+             EXPECT_EQ(c->jab_hitbox_half_extents, Vector2(42.0f, 30.0f));
+             EXPECT_EQ(c->wave_complete_score, 250);
+             EXPECT_EQ(c->max_successful_wave_score, 600);
              EXPECT_EQ(c->player_damage_cooldown_seconds, 0.45);
              EXPECT_EQ(c->player_respawn_invulnerability_seconds, 2.0);
              EXPECT_EQ(c->player_defeat_delay_seconds, 1.0);
