@@ -8,22 +8,14 @@
 #include "engine/core/contract.h"
 #include "engine/render/sprite2d.h"
 #include "lane_world.h"
+#include "lanes/lane_builders.h"
 
 namespace kel::test {
 namespace {
 
 using LaneFrame = LaneWorld;
 
-// The sentence of the ContractViolation that f throws, or "" when it throws none.
-template <class F>
-std::string violation_of(F&& f) {
-    try {
-        f();
-    } catch (const ContractViolation& e) {
-        return e.what();
-    }
-    return "";
-}
+std::string violation_of(const std::function<void()>& f) { return violation_sentence(f); }
 
 TEST_F(LaneFrame, StartUpWithoutAPendingEntryOpensInputAndAsksForTheFirstStoryEvent) {
     start(false);
