@@ -22,6 +22,7 @@
 #include "lanes/bonus_token_definition.h"
 #include "lanes/lane_course.h"
 #include "stages/blackwater_bonus_run_01/bonus_track_renderer.h"
+#include "ui/lane_swipe_controls.h"
 #include "ui/stage_hud.h"
 
 namespace kel {
@@ -109,6 +110,8 @@ void LaneStageDirector::on_ready() {
         bus->story_run_reset_requested.emit();
     }
     _close_input();
+    if (LaneSwipeControls* swipe = swipe_zone())
+        swipe->lane_step_requested.connect(this, [this](int direction) { request_lane_step(direction); });
     if (MusicService* music = _music()) {
         if (_values.gauntlet_music) {
             music->play_stage04_music();
@@ -304,6 +307,7 @@ void LaneStageDirector::_begin_exit_ride() {
     _exit_began = true;
     _swipe_enabled = false;
     _swipe_visible = false;
+    _apply_swipe_zone();
     _set_rider_animation("cruise");
     _refresh_view();
 }
@@ -337,9 +341,24 @@ void LaneStageDirector::_finish_intro() {
 
 void LaneStageDirector::_apply_input_gate() {
     _swipe_enabled = _running && _intro_countdown <= 0.0 && _blockers.empty() && !_exit_began;
+    _apply_swipe_zone();
 }
 
-void LaneStageDirector::_close_input() { _swipe_enabled = false; }
+void LaneStageDirector::_close_input() {
+    _swipe_enabled = false;
+    _apply_swipe_zone();
+}
+
+void LaneStageDirector::_apply_swipe_zone() {
+    if (LaneSwipeControls* swipe = swipe_zone()) {
+        swipe->set_swipe_enabled(_swipe_enabled);
+        swipe->set_swipe_visible(_swipe_visible);
+    }
+}
+
+LaneSwipeControls* LaneStageDirector::swipe_zone() const {
+    return node_at_as<LaneSwipeControls>("MotorControls/LaneSwipeControls");
+}
 
 void LaneStageDirector::_request_story(int index) {
     const StageDefinition& d = *definition_res;

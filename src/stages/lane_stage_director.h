@@ -29,6 +29,7 @@ class BonusTokenDefinition;
 class BonusTrackRenderer;
 class CampaignFlow;
 class LaneCourse;
+class LaneSwipeControls;
 class MusicService;
 class Sprite2D;
 class StageBus;
@@ -120,6 +121,8 @@ public:
     StageLifecycle* lifecycle() const;
     StageHUD* hud() const;
     BonusTrackRenderer* track() const;
+    // MotorControls/LaneSwipeControls, or null when the scene has none.
+    LaneSwipeControls* swipe_zone() const;
 
     void on_ready() override;
     void on_frame(double delta) override;
@@ -206,6 +209,7 @@ private:
     void _add_blocker(const char* key);
     void _remove_blocker(const char* key);
     void _close_input();
+    void _apply_swipe_zone();
     void _place_prizes();
     void _set_rider_animation(const char* name);
 

@@ -67,6 +67,25 @@ TEST_F(LaneFrame, EntryRideArrivesOnThe37thTickAndAcknowledgesTheEntry) {
     EXPECT_TRUE(director->swipe_enabled());
 }
 
+TEST_F(LaneFrame, TheSwipeZoneStepsLanesOnlyWhileInputIsOpen) {
+    start(true);
+    LaneSwipeControls* swipe = director->swipe_zone();
+    ASSERT_NE(swipe, nullptr);
+    EXPECT_FALSE(swipe->is_swipe_enabled()) << "closed during the entry ride";
+    swipe->lane_step_requested.emit(LaneStageDirector::UP);
+    EXPECT_EQ(director->run->target_lane_index(), 1);
+    while (director->is_entry_ride_active()) tree->step_tick();
+    EXPECT_TRUE(swipe->is_swipe_enabled());
+    swipe->lane_step_requested.emit(LaneStageDirector::UP);
+    EXPECT_EQ(director->run->target_lane_index(), 0);
+    tree->send_notice(Notice::FOCUS_LOST);
+    EXPECT_FALSE(swipe->is_swipe_enabled());
+    tree->send_notice(Notice::FOCUS_REGAINED);
+    while (director->is_running()) step(0.1);
+    EXPECT_FALSE(swipe->is_swipe_enabled());
+    EXPECT_FALSE(swipe->is_swipe_visible()) << "hidden for the exit ride";
+}
+
 TEST_F(LaneFrame, GauntletValuesRideTo252OnThe44thTick) {
     LaneStageValues v = bonus_values();
     v.stage_id = "rootway_gauntlet_04";

@@ -21,6 +21,7 @@
 #include "stages/blackwater_bonus_run_01/bonus_track_renderer.h"
 #include "stages/lane_stage_director.h"
 #include "support/shell_world.h"
+#include "ui/lane_swipe_controls.h"
 
 namespace kel::test {
 
@@ -179,6 +180,7 @@ struct LaneWorld : ShellWorld {
             d->add_child(std::make_unique<Node2D>(layer));
         d->add_child(std::make_unique<BonusTrackRenderer>());
         d->add_child(std::make_unique<AnimatedSprite2D>("Rider"));
+        d->add_child(std::make_unique<Node2D>("MotorControls"))->add_child(std::make_unique<LaneSwipeControls>());
         clear_trace();
         director = static_cast<ProbeLaneDirector*>(scene->add_child(std::move(d)));
         return director;
