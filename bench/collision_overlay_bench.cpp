@@ -1,6 +1,7 @@
 // The developer collision overlay's cost: a whole headless frame (tick, frame pass, drawing with the
 // draw recorder on) of stage 01 with the hero and three enemies next to it (one telling, one
-// attacking, one walking) and two hit markers, with the overlay hidden (arg 0) and shown (arg 1).
+// attacking, one walking) and two hit markers, with the overlay hidden (first arg 0) and shown (1),
+// recorded only (second arg 0) or also rasterized into a 640 x 360 software surface (1).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -31,7 +32,8 @@ void BM_Stage01FrameWithOverlay(benchmark::State& state) {
         ResourceLoader::load_as<StageCatalog>("production/content/catalogs/kelvaro_stage_catalog.res.json");
     const auto hound = ResourceLoader::load_as<EnemyDefinition>("content/enemies/leech_hound.res.json");
     SceneTree tree;
-    tree.ext<Renderer>();  // headless, recording every draw
+    Renderer& renderer = tree.ext<Renderer>();  // headless, recording every draw
+    if (state.range(1)) renderer.use_software_surface(640, 360);
     auto* bus = tree.add_service(std::make_unique<StageBus>());
     auto* dev = tree.add_service(std::make_unique<DevSettings>());
     auto loader = std::make_unique<StageLoader>("Stage");
@@ -70,9 +72,10 @@ void BM_Stage01FrameWithOverlay(benchmark::State& state) {
         }
         tree.step_frame(SceneTree::TICK_SECONDS);
     }
-    state.SetLabel(state.range(0) ? "overlay shown" : "overlay hidden");
+    state.SetLabel(std::string(state.range(0) ? "overlay shown" : "overlay hidden") +
+                   (state.range(1) ? ", rasterized" : ", recorded"));
 }
-BENCHMARK(BM_Stage01FrameWithOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stage01FrameWithOverlay)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
