@@ -1,6 +1,8 @@
 #include "stages/stage_types.h"
 
+#include "actors/enemies/mud_spider.h"
 #include "engine/resource/node_type_registry.h"
+#include "stages/mire_crossing_05/mire_crossing_director.h"
 #include "stages/mire_crossing_05/mire_crossing_loader.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
@@ -11,6 +13,9 @@ void register_stage_types() {
     register_node_type<StageLoader>("StageLoader");
     register_node_type<MireCrossingLoader>("MireCrossingLoader");
     register_node_type<StageDirector>("StageDirector");
+    register_node_type<MireCrossingDirector>("MireCrossingDirector");
+    // The mud crossing's spider scene names it; the actors register the hero and the regular enemy.
+    register_node_type<MudSpider>("MudSpider");
 }
 
 }  // namespace kel

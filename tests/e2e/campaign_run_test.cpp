@@ -35,6 +35,8 @@
 #include "content/encounter_definition.h"
 #include "content/stage_definition.h"
 #include "engine/core/strf.h"
+#include "stages/mire_crossing_05/mire_crossing_director.h"
+#include "stages/mire_crossing_05/mire_crossing_loader.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 #include "stages/stage_types.h"
@@ -119,51 +121,43 @@ TEST(HeadlessCampaign, PlayOpensStage01WhoseRunAndOpeningStoryBeginAfterItsEntry
     EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "story_event_requested"})) << dir.read("trace.jsonl");
 }
 
-TEST(HeadlessCampaign, RunStartedAtStage02ThroughStage05BackToTheLandingScreenWritesTheRecord) {
+TEST(HeadlessCampaign, RunStartedAtStage02ThroughStage04OpensTheMudCrossing) {
     TempFolder dir;
     const Vector2 at = stage_button_centre("swamp_walk_02");
     std::string input = strf("10 touch_down 0 %d %d\n12 touch_up 0 %d %d\n", int(at.x), int(at.y), int(at.x), int(at.y)) +
-                        accept_presses(40, 1000);
-    ASSERT_EQ(run_headless(dir, input, 1100), 0) << dir.read("driver.log");
+                        accept_presses(40, 800);
+    ASSERT_EQ(run_headless(dir, input, 900), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
     const auto done = completions(trace);
-    ASSERT_GE(done.size(), CAMPAIGN.size() - 1) << dir.read("trace.jsonl");
+    // The stand-ins win on accept; the mud crossing, a real stage, is played rather than accepted.
+    ASSERT_EQ(done.size(), 3u) << dir.read("trace.jsonl");
     int expected_score = 0;
-    for (size_t i = 1; i < CAMPAIGN.size(); ++i) {
+    for (size_t i = 1; i < 4; ++i) {
         EXPECT_EQ(done[i - 1].second, CAMPAIGN[i]);
         // Each stage builds on the previous stage's completion score.
         expected_score += PlaceholderStage::DEFAULT_RUN_POINTS;
         EXPECT_EQ(trace[done[i - 1].first].args.at(1).get<int>(), expected_score) << CAMPAIGN[i];
     }
-    // After stage 05 the landing screen was back and PLAY began the next campaign.
-    EXPECT_TRUE(new_campaign_after(trace, done[3].first));
-
-    ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
-    const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));
-    EXPECT_EQ(file.at("schema_version").get<int>(), 1);
-    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 400);
-    EXPECT_EQ(file.at("record").at("best_coin_count").get<int>(), 400);
-    EXPECT_EQ(file.at("record").at("completions").get<int>(), 1);
-    EXPECT_GT(file.at("record").at("best_completion_time").get<double>(), 0.0);
-    EXPECT_EQ(file.at("submitted_completion_ids").size(), 1u);
+    bool mire_ready = false;
+    for (size_t i = done[2].first + 1; i < trace.size(); ++i)
+        mire_ready |= trace[i].signal == "score_changed" && trace[i].args.at(0).get<int>() == expected_score;
+    EXPECT_TRUE(mire_ready) << "the mud crossing starts from stage 04's completion score";
 }
 
-TEST(HeadlessCampaign, RunStartedAtStage05ReturnsToTheLandingScreenWithItsRecord) {
+TEST(HeadlessCampaign, RunStartedAtStage05OpensTheMudCrossingAndItsOpeningStory) {
     TempFolder dir;
-    // Tap the stage-05 button (touch-down starts it), then accept presses for the stage.
-    std::string input = "10 touch_down 0 559 248\n12 touch_up 0 559 248\n" + accept_presses(40, 500);
-    ASSERT_EQ(run_headless(dir, input, 560), 0) << dir.read("driver.log");
+    // Tap the stage-05 button (touch-down starts it).
+    std::string input = "10 touch_down 0 559 248\n12 touch_up 0 559 248\n";
+    ASSERT_EQ(run_headless(dir, input, 240), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
-    const auto done = completions(trace);
-    ASSERT_FALSE(done.empty()) << dir.read("trace.jsonl");
-    EXPECT_EQ(done[0].second, CampaignFlow::STAGE05_ID);
-    EXPECT_EQ(trace[done[0].first].args.at(1).get<int>(), 100);  // a fresh start: entry score 0
-    EXPECT_TRUE(new_campaign_after(trace, done[0].first));       // PLAY on the landing screen again
-
-    ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
-    const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));
-    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 100);
-    EXPECT_EQ(file.at("record").at("completions").get<int>(), 1);
+    std::vector<std::string> seen;
+    for (const TraceLine& t : trace) {
+        if (t.signal == "stage_ready") seen.push_back("stage_ready");
+        if (t.signal == "story_event_requested") seen.push_back(t.args.at(0).get<std::string>());
+        if (t.signal == "score_changed") seen.push_back(strf("score %d", t.args.at(0).get<int>()));
+    }
+    // A fresh start: entry score 0; the opening story after the entry.
+    EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "score 0", "mire_crossing_start"})) << dir.read("trace.jsonl");
 }
 
 // In-process, with the game's own services, so the scene on screen can be asked at each step.
@@ -240,7 +234,7 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     step(90);
     EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[0]);
     accept();
-    for (size_t i = 1; i < CAMPAIGN.size(); ++i) {
+    for (size_t i = 1; i + 1 < CAMPAIGN.size(); ++i) {
         SCOPED_TRACE(CAMPAIGN[i]);
         auto* stage = wait_for<PlaceholderStage>([&](PlaceholderStage& s) {
             return s.stage_id() == CAMPAIGN[i] && s.run_state() == PlaceholderStage::RunState::PLAYING;
@@ -250,11 +244,29 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
         accept();
         EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
     }
+    // Stage 05 is real too: its gauntlet is marked cleared and the hero stands on the exit line.
+    auto* stage05 = wait_for<MireCrossingLoader>([](MireCrossingLoader& s) {
+        return s.is_started() && s.get_player() && !s.get_player()->is_scripted_entry_active();
+    });
+    ASSERT_NE(stage05, nullptr);
+    auto* mire = dynamic_cast<MireCrossingDirector*>(stage05->child("StageDirector"));
+    ASSERT_NE(mire, nullptr);
+    EXPECT_EQ(mire->score, 400);  // stage 04's completion score
+    mire->gauntlet_started = mire->gauntlet_cleared = true;
+    const StageDefinition& def05 = *stage05->definition_res;  // the gauntlet's story, as its start asks
+    tree->service<StageBus>(StageBus::SERVICE_NAME)
+        ->story_event_requested.emit(def05.story_event_ids[1], def05.story_localization_keys[1],
+                                     def05.story_marker_ids[1]);
+    stage05->get_player()->set_position({float(MireCrossingDirector::EXIT_TRIGGER_X), 704.0f});
+    step(90);
+    EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::STAGE05_ID);
+    accept();
     landing = wait_for<LandingScreen>([](LandingScreen&) { return true; });
     ASSERT_NE(landing, nullptr);
     step(40);
     EXPECT_FALSE(flow->is_scene_transition_busy());
-    EXPECT_EQ(landing->record_label()->text(), "BEST  00500   \xe2\x80\xa2   COINS  00500");
+    // Stage 05 adds its completion bonus (220) to stage 04's 400.
+    EXPECT_EQ(landing->record_label()->text(), "BEST  00620   \xe2\x80\xa2   COINS  00620");
     EXPECT_TRUE(landing->play_button()->has_focus());
     EXPECT_FALSE(landing->play_button()->is_disabled());
     EXPECT_TRUE(user.exists("campaign_records.v1.json"));
