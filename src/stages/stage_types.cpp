@@ -6,6 +6,8 @@
 #include "stages/mire_crossing_05/mire_crossing_loader.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
+#include "stages/swamp_walk_02/stage02_director.h"
+#include "stages/swamp_walk_02/transition_stage02_director.h"
 
 namespace kel {
 
@@ -16,6 +18,8 @@ void register_stage_types() {
     register_node_type<MireCrossingDirector>("MireCrossingDirector");
     // The mud crossing's spider scene names it; the actors register the hero and the regular enemy.
     register_node_type<MudSpider>("MudSpider");
+    register_node_type<Stage02Director>("Stage02Director");
+    register_node_type<TransitionStage02Director>("TransitionStage02Director");
 }
 
 }  // namespace kel
