@@ -188,6 +188,7 @@ void LaneStageDirector::_build_presentation() {
         voice->set_stream(coin);
         _coin_voices.emplace_back(static_cast<AudioStreamPlayer*>(add_child(std::move(voice))));
     }
+    _build_stage_presentation();
 }
 
 // ---- frame update and physics tick ----
@@ -218,6 +219,7 @@ void LaneStageDirector::on_frame(double delta) {
         } else if (input->just_pressed_frame("lane_down")) {
             request_lane_step(DOWN);
         }
+        _poll_stage_actions(*input);
     }
     _run_step(std::min(delta, MAX_SIMULATION_STEP));
 }
@@ -225,14 +227,16 @@ void LaneStageDirector::on_frame(double delta) {
 void LaneStageDirector::_run_step(double seconds) {
     const int before = _run_points();
     const auto taken = _advance_run(seconds);
-    const int gained = std::max(_run_points() - before, 0);
-    if (gained > 0) {
-        if (CampaignFlow* flow = _flow()) flow->award_coins(gained);
-    }
+    _pay_coins(std::max(_run_points() - before, 0));
     for (const auto& token : taken) _report_prize(*token);
     _refresh_view();
     _refresh_hud();
     if (_run_completed()) _complete();
+}
+
+void LaneStageDirector::_pay_coins(int points) {
+    if (points <= 0) return;
+    if (CampaignFlow* flow = _flow()) flow->award_coins(points);
 }
 
 void LaneStageDirector::on_tick(double dt) {
@@ -276,7 +280,7 @@ void LaneStageDirector::_advance_entry_ride(double dt) {
     _entry.elapsed += dt;
     _intro_countdown = std::max(_entry.nominal - _entry.elapsed, 0.0);
     _entry.x = std::min(ENTRY_RIDER_START_X + _entry.speed * _entry.elapsed, _values.rider_x);
-    _refresh_view();
+    _refresh_view(dt);
     const bool arrived = _entry.x >= _values.rider_x;
     const bool timed_out = _entry.elapsed + dt + EPS >= ENTRY_TIMEOUT_SECONDS;
     if (arrived || timed_out) _finish_entry_ride(timed_out && !arrived);
@@ -309,6 +313,7 @@ void LaneStageDirector::_begin_exit_ride() {
     _swipe_visible = false;
     _apply_swipe_zone();
     _set_rider_animation("cruise");
+    _on_exit_ride_begun();
     _refresh_view();
 }
 
@@ -333,7 +338,7 @@ void LaneStageDirector::_finish_exit_ride() {
 
 void LaneStageDirector::_finish_intro() {
     if (StageHUD* h = hud()) h->set_intro_visible(false);
-    _apply_input_gate();
+    _open_input();
     defer([this] {
         if (_running && !_entry.active && _intro_countdown <= 0.0) _request_story(0);
     });
@@ -428,12 +433,21 @@ void LaneStageDirector::restart_current_run() {
     _bursts.clear();
     for (auto& voice : _coin_voices)
         if (voice) voice->stop();
+    _on_restart();
     _refresh_view();
     _refresh_hud();
     _finish_intro();
 }
 
 // ---- blockers ----
+
+bool LaneStageDirector::set_prop(std::string_view name, const Value& value) {
+    if (name == "definition_res") {
+        definition_res = std::dynamic_pointer_cast<const StageDefinition>(value.as_resource());
+        return definition_res != nullptr;
+    }
+    return Node2D::set_prop(name, value);
+}
 
 void LaneStageDirector::on_notice(Notice n) {
     switch (n) {
@@ -451,6 +465,7 @@ void LaneStageDirector::_add_blocker(const char* key) {
     _apply_input_gate();
     for (auto& voice : _coin_voices)
         if (voice && voice->is_playing()) voice->set_stream_paused(true);
+    _on_blockers_changed();
 }
 
 void LaneStageDirector::_remove_blocker(const char* key) {
@@ -460,6 +475,7 @@ void LaneStageDirector::_remove_blocker(const char* key) {
         for (auto& voice : _coin_voices)
             if (voice && voice->is_stream_paused()) voice->set_stream_paused(false);
     }
+    _on_blockers_changed();
 }
 
 // ---- presentation ----
@@ -492,7 +508,7 @@ void LaneStageDirector::_play_coin() {
     voice->play();
 }
 
-void LaneStageDirector::_refresh_view() {
+void LaneStageDirector::_refresh_view(double step) {
     const double scroll_distance = _scroll_distance();
     const double scroll = fposmod(scroll_distance * BACKGROUND_PARALLAX, BACKGROUND_LOOP_WIDTH);
     for (int i = 0; i < int(_background.size()); ++i) {
@@ -510,6 +526,13 @@ void LaneStageDirector::_refresh_view() {
             r->play("cruise");
     }
     _place_prizes();
+    _refresh_stage_visuals(step);
+}
+
+double LaneStageDirector::prize_scale_at(double x, const std::string& tier) const {
+    const double approach = std::clamp(
+        (SCREEN_WIDTH + PRIZE_APPROACH_MARGIN - x) / (SCREEN_WIDTH + PRIZE_APPROACH_MARGIN - _values.rider_x), 0.0, 1.0);
+    return (PRIZE_SCALE_FAR + (PRIZE_SCALE_NEAR - PRIZE_SCALE_FAR) * approach) * prize_tier_scale(tier);
 }
 
 void LaneStageDirector::_place_prizes() {
@@ -521,11 +544,7 @@ void LaneStageDirector::_place_prizes() {
         if (!sprite) continue;
         const double x = _values.rider_x + (token->distance - distance) * PIXELS_PER_DISTANCE;
         sprite->set_position({float(x), float(course.lane_y(token->lane_index))});
-        const double approach =
-            std::clamp((SCREEN_WIDTH + PRIZE_APPROACH_MARGIN - x) / (SCREEN_WIDTH + PRIZE_APPROACH_MARGIN - _values.rider_x),
-                       0.0, 1.0);
-        const double scale =
-            (PRIZE_SCALE_FAR + (PRIZE_SCALE_NEAR - PRIZE_SCALE_FAR) * approach) * prize_tier_scale(token->prize_tier);
+        const double scale = prize_scale_at(x, token->prize_tier);
         sprite->set_scale({float(scale), float(scale)});
         sprite->set_visible(_prize_visible_at(x));
     }

@@ -28,6 +28,7 @@ class AudioStreamPlayer;
 class BonusTokenDefinition;
 class BonusTrackRenderer;
 class CampaignFlow;
+class Input;
 class LaneCourse;
 class LaneSwipeControls;
 class MusicService;
@@ -128,6 +129,8 @@ public:
     void on_frame(double delta) override;
     void on_tick(double dt) override;
     void on_notice(Notice n) override;
+    // "definition_res" (StageDefinition), then Node2D's props.
+    bool set_prop(std::string_view name, const Value& value) override;
 
 protected:
     // --- what each director supplies ---
@@ -163,6 +166,28 @@ protected:
     // The outcome panel's action, handed over by the HUD.
     virtual void _on_hud_outcome_action(const std::string& action) = 0;
 
+    // --- where a director adds to the frame (the gauntlet: jump and shoot, its controls gate,
+    // its hazards, warden and shots) ---
+    // The frame's run step: coins paid, prizes reported, view and HUD refreshed, completion.
+    virtual void _run_step(double seconds);
+    // After the lane keys of a frame update.
+    virtual void _poll_stage_actions(const Input& /*input*/) {}
+    // At the end of the start-up presentation (after the coin voices).
+    virtual void _build_stage_presentation() {}
+    // At the end of every view refresh; step is the time the view moves by (0 when it only redraws).
+    virtual void _refresh_stage_visuals(double /*step*/) {}
+    virtual void _place_prizes();
+    // The swipe rule: enabled while running, after the intro, unblocked and before the exit ride.
+    virtual void _apply_input_gate();
+    virtual void _close_input();
+    // When the intro finishes.
+    virtual void _open_input() { _apply_input_gate(); }
+    virtual void _on_exit_ride_begun() {}
+    // Inside restart_current_run, before the view and HUD refresh and the intro's finish.
+    virtual void _on_restart() {}
+    // After a lifecycle blocker was added or removed.
+    virtual void _on_blockers_changed() {}
+
     // --- the frame's services for the directors ---
     void _hide_prize(const std::string& token_id);
     // A pick-up burst at a point in BurstLayer; it frees itself at the end of the frame its
@@ -172,7 +197,24 @@ protected:
     void _play_coin();
     void _request_story(int index);
     void _show_completion_fallback();
-    void _refresh_view();
+    void _refresh_view(double step = 0.0);
+    // The completion sequence (once per run).
+    void _complete();
+    // Pays run points into the campaign coins (nothing for 0).
+    void _pay_coins(int points);
+    // The run stops (the gauntlet's failure); the frame update does nothing from now on.
+    void _stop_running() { _running = false; }
+    // The swipe zone's state, applied to the zone at once.
+    void _set_swipe_enabled_flag(bool on) {
+        _swipe_enabled = on;
+        _apply_swipe_zone();
+    }
+    void _set_swipe_visible_flag(bool on) {
+        _swipe_visible = on;
+        _apply_swipe_zone();
+    }
+    // A prize's scale at screen x: it grows as it nears the rider.
+    double prize_scale_at(double x, const std::string& tier) const;
     StageBus* _bus() const;
     CampaignFlow* _flow() const;
     MusicService* _music() const;
@@ -196,8 +238,6 @@ private:
     };
 
     void _build_presentation();
-    void _run_step(double seconds);
-    void _complete();
     void _begin_entry_ride();
     void _advance_entry_ride(double dt);
     void _finish_entry_ride(bool timed_out);
@@ -205,12 +245,9 @@ private:
     void _advance_exit_ride(double dt);
     void _finish_exit_ride();
     void _finish_intro();
-    void _apply_input_gate();
     void _add_blocker(const char* key);
     void _remove_blocker(const char* key);
-    void _close_input();
     void _apply_swipe_zone();
-    void _place_prizes();
     void _set_rider_animation(const char* name);
 
     LaneStageValues _values;
