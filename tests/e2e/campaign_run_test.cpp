@@ -35,8 +35,9 @@
 #include "content/encounter_definition.h"
 #include "content/stage_definition.h"
 #include "engine/core/strf.h"
-#include "stages/mire_crossing_05/mire_crossing_director.h"
-#include "stages/mire_crossing_05/mire_crossing_loader.h"
+#include "lanes/lane_types.h"
+#include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
+#include "support/gauntlet_autopilot.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 #include "stages/stage_types.h"
@@ -121,43 +122,52 @@ TEST(HeadlessCampaign, PlayOpensStage01WhoseRunAndOpeningStoryBeginAfterItsEntry
     EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "story_event_requested"})) << dir.read("trace.jsonl");
 }
 
-TEST(HeadlessCampaign, RunStartedAtStage02ThroughStage04OpensTheMudCrossing) {
+// The driver's scripted accept presses win the stand-in stages; the lane gauntlet is the real stage
+// (ridden through in-process below), so the scripted road ends when it starts.
+TEST(HeadlessCampaign, RunStartedAtStage02ReachesTheLaneGauntletThroughTheStandIns) {
     TempFolder dir;
     const Vector2 at = stage_button_centre("swamp_walk_02");
     std::string input = strf("10 touch_down 0 %d %d\n12 touch_up 0 %d %d\n", int(at.x), int(at.y), int(at.x), int(at.y)) +
-                        accept_presses(40, 800);
-    ASSERT_EQ(run_headless(dir, input, 900), 0) << dir.read("driver.log");
+                        accept_presses(40, 600);
+    ASSERT_EQ(run_headless(dir, input, 700), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
     const auto done = completions(trace);
-    // The stand-ins win on accept; the mud crossing, a real stage, is played rather than accepted.
-    ASSERT_EQ(done.size(), 3u) << dir.read("trace.jsonl");
+    ASSERT_EQ(done.size(), 2u) << dir.read("trace.jsonl");
     int expected_score = 0;
-    for (size_t i = 1; i < 4; ++i) {
+    for (size_t i = 1; i <= 2; ++i) {
         EXPECT_EQ(done[i - 1].second, CAMPAIGN[i]);
         // Each stage builds on the previous stage's completion score.
         expected_score += PlaceholderStage::DEFAULT_RUN_POINTS;
         EXPECT_EQ(trace[done[i - 1].first].args.at(1).get<int>(), expected_score) << CAMPAIGN[i];
     }
-    bool mire_ready = false;
-    for (size_t i = done[2].first + 1; i < trace.size(); ++i)
-        mire_ready |= trace[i].signal == "score_changed" && trace[i].args.at(0).get<int>() == expected_score;
-    EXPECT_TRUE(mire_ready) << "the mud crossing starts from stage 04's completion score";
+    // The gauntlet started after the bonus stage: its stage definition announced, its opening story asked.
+    bool gauntlet_ready = false, gauntlet_story = false;
+    for (size_t i = done[1].first; i < trace.size(); ++i) {
+        if (trace[i].signal == "stage_ready" && trace[i].args.dump().find("rootway_gauntlet_04") != std::string::npos)
+            gauntlet_ready = true;
+        if (trace[i].signal == "story_event_requested" && trace[i].args.at(0) == "gauntlet_rootway_entry")
+            gauntlet_story = true;
+    }
+    EXPECT_TRUE(gauntlet_ready) << dir.read("trace.jsonl");
+    EXPECT_TRUE(gauntlet_story);
 }
 
-TEST(HeadlessCampaign, RunStartedAtStage05OpensTheMudCrossingAndItsOpeningStory) {
+TEST(HeadlessCampaign, RunStartedAtStage05ReturnsToTheLandingScreenWithItsRecord) {
     TempFolder dir;
-    // Tap the stage-05 button (touch-down starts it).
-    std::string input = "10 touch_down 0 559 248\n12 touch_up 0 559 248\n";
-    ASSERT_EQ(run_headless(dir, input, 240), 0) << dir.read("driver.log");
+    // Tap the stage-05 button (touch-down starts it), then accept presses for the stage.
+    std::string input = "10 touch_down 0 559 248\n12 touch_up 0 559 248\n" + accept_presses(40, 500);
+    ASSERT_EQ(run_headless(dir, input, 560), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
-    std::vector<std::string> seen;
-    for (const TraceLine& t : trace) {
-        if (t.signal == "stage_ready") seen.push_back("stage_ready");
-        if (t.signal == "story_event_requested") seen.push_back(t.args.at(0).get<std::string>());
-        if (t.signal == "score_changed") seen.push_back(strf("score %d", t.args.at(0).get<int>()));
-    }
-    // A fresh start: entry score 0; the opening story after the entry.
-    EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "score 0", "mire_crossing_start"})) << dir.read("trace.jsonl");
+    const auto done = completions(trace);
+    ASSERT_FALSE(done.empty()) << dir.read("trace.jsonl");
+    EXPECT_EQ(done[0].second, CampaignFlow::STAGE05_ID);
+    EXPECT_EQ(trace[done[0].first].args.at(1).get<int>(), 100);  // a fresh start: entry score 0
+    EXPECT_TRUE(new_campaign_after(trace, done[0].first));       // PLAY on the landing screen again
+
+    ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
+    const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));
+    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 100);
+    EXPECT_EQ(file.at("record").at("completions").get<int>(), 1);
 }
 
 // In-process, with the game's own services, so the scene on screen can be asked at each step.
@@ -175,6 +185,7 @@ struct InProcessCampaign : ::testing::Test {
         register_content_types();
         register_ui_types();
         register_actor_types();
+        register_lane_types();
         register_stage_types();
         tree = std::make_unique<SceneTree>();
         install_scene_loader(*tree);
@@ -234,8 +245,24 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     step(90);
     EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[0]);
     accept();
-    for (size_t i = 1; i + 1 < CAMPAIGN.size(); ++i) {
+    for (size_t i = 1; i < CAMPAIGN.size(); ++i) {
         SCOPED_TRACE(CAMPAIGN[i]);
+        if (CAMPAIGN[i] == CampaignFlow::STAGE04_ID) {
+            // The lane gauntlet is the real stage: a pilot rides it, downs the warden and lets the
+            // director's own completion, exit ride and hand-off run.
+            auto* gauntlet = wait_for<RootwayGauntletDirector>([](RootwayGauntletDirector& d) {
+                return d.is_running() && !d.is_entry_ride_active();
+            });
+            ASSERT_NE(gauntlet, nullptr);
+            EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[i]));
+            for (int f = 0; f < 60 * 120 && !gauntlet->is_completion_committed(); ++f) {
+                pilot_gauntlet(*gauntlet);
+                step();
+            }
+            ASSERT_TRUE(gauntlet->is_completion_committed());
+            EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
+            continue;
+        }
         auto* stage = wait_for<PlaceholderStage>([&](PlaceholderStage& s) {
             return s.stage_id() == CAMPAIGN[i] && s.run_state() == PlaceholderStage::RunState::PLAYING;
         });
@@ -244,29 +271,13 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
         accept();
         EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
     }
-    // Stage 05 is real too: its gauntlet is marked cleared and the hero stands on the exit line.
-    auto* stage05 = wait_for<MireCrossingLoader>([](MireCrossingLoader& s) {
-        return s.is_started() && s.get_player() && !s.get_player()->is_scripted_entry_active();
-    });
-    ASSERT_NE(stage05, nullptr);
-    auto* mire = dynamic_cast<MireCrossingDirector*>(stage05->child("StageDirector"));
-    ASSERT_NE(mire, nullptr);
-    EXPECT_EQ(mire->score, 400);  // stage 04's completion score
-    mire->gauntlet_started = mire->gauntlet_cleared = true;
-    const StageDefinition& def05 = *stage05->definition_res;  // the gauntlet's story, as its start asks
-    tree->service<StageBus>(StageBus::SERVICE_NAME)
-        ->story_event_requested.emit(def05.story_event_ids[1], def05.story_localization_keys[1],
-                                     def05.story_marker_ids[1]);
-    stage05->get_player()->set_position({float(MireCrossingDirector::EXIT_TRIGGER_X), 704.0f});
-    step(90);
-    EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::STAGE05_ID);
-    accept();
     landing = wait_for<LandingScreen>([](LandingScreen&) { return true; });
     ASSERT_NE(landing, nullptr);
     step(40);
     EXPECT_FALSE(flow->is_scene_transition_busy());
-    // Stage 05 adds its completion bonus (220) to stage 04's 400.
-    EXPECT_EQ(landing->record_label()->text(), "BEST  00620   \xe2\x80\xa2   COINS  00620");
+    // The campaign's score is stage 05's completion score; the coins are every point paid on the way.
+    EXPECT_EQ(landing->record_label()->text(), strf("BEST  %05d   \xe2\x80\xa2   COINS  %05d", flow->stage05_completion_score,
+                                                    flow->stage05_completion_score));
     EXPECT_TRUE(landing->play_button()->has_focus());
     EXPECT_FALSE(landing->play_button()->is_disabled());
     EXPECT_TRUE(user.exists("campaign_records.v1.json"));

@@ -23,7 +23,10 @@
 #include "engine/ui/gui.h"
 #include "support/shell_world.h"
 #include "actors/actor_types.h"
+#include "engine/render/animated_sprite2d.h"
 #include "engine/render/camera2d.h"
+#include "engine/render/sprite2d.h"
+#include "lanes/lane_types.h"
 #include "stages/stage_types.h"
 #include "ui/ui_types.h"
 
@@ -40,6 +43,10 @@ struct UiWorld : ShellWorld {
         // Stage 01's scene is the stage runtime's own.
         register_node_type<Camera2D>("Camera2D");
         register_actor_types();
+        // The lane gauntlet's scene is the lane runs' own.
+        register_node_type<Sprite2D>("Sprite2D");
+        register_node_type<AnimatedSprite2D>("AnimatedSprite2D");
+        register_lane_types();
         register_stage_types();
     }
 
