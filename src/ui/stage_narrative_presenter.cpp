@@ -79,6 +79,10 @@ void StageNarrativePresenter::on_enter() {
     set_run_mode(RunMode::STOPS_WHEN_HELD);
     hide();
     if (Label* hook = _hook_label()) hook->set_text("");
+    if (auto* label = node_at_as<Label>("StoryLabel")) {
+        _story_font_size = label->font_size();
+        _story_v_align = label->v_align();
+    }
     contract_check(dynamic_cast<StageHUD*>(parent()) != nullptr,
                    "Shared narrative presenter must stay owned by the HUD overlay layer");
     _register_string_tables();
@@ -315,7 +319,15 @@ void StageNarrativePresenter::_apply_text() {
     auto* label = node_at_as<Label>("StoryLabel");
     if (!label) return;
     const float room = size().x - label->offset(SIDE_LEFT) + label->offset(SIDE_RIGHT);
-    const int font = label->font_size();
+    int font = _story_font_size > 0 ? _story_font_size : label->font_size();
+    // A completion banner raised by a bottom inset reaches under the lifecycle's completion banner
+    // at the top of the screen: its text keeps to one line (a size smaller where it must) at the
+    // banner's bottom, clear of that banner.
+    const bool raised = _completion_layout_active && tree() && position().y < _completion_top_unraised();
+    if (raised)
+        while (font > COMPLETION_MIN_FONT_SIZE && room > 0 && measure_lines(_text, font).x > room) --font;
+    label->set_font_size(font);
+    label->set_v_align(raised ? VAlign::BOTTOM : _story_v_align);
     std::string out, line, word;
     auto flush_word = [&] {
         if (word.empty()) return;
@@ -577,6 +589,13 @@ Rect2 StageNarrativePresenter::compute_completion_story_rect(Vector2 logical_siz
 }
 
 void StageNarrativePresenter::refresh_layout() { _apply_profile_layout(); }
+
+float StageNarrativePresenter::_completion_top_unraised() const {
+    const auto* hud = dynamic_cast<const StageHUD*>(parent());
+    const Vector2 size = tree()->ext<Gui>().screen_size();
+    const SafeInsets insets = hud ? hud->get_safe_area_insets_for_narrative(size) : SafeInsets{};
+    return float(std::max(0.0, insets.top)) + COMPLETION_STORY_TOP_OFFSET;
+}
 
 void StageNarrativePresenter::_apply_profile_layout() {
     if (!tree()) return;

@@ -30,6 +30,7 @@
 #include "engine/core/object.h"
 #include "engine/core/value.h"
 #include "engine/ui/control.h"
+#include "engine/ui/label.h"
 #include "ui/stage_hud.h"
 
 namespace kel {
@@ -79,6 +80,8 @@ public:
     static constexpr float STORY_TOUCH_CLEARANCE = 8, COMPLETION_TOUCH_CLEARANCE = 4;
     static constexpr float TEXTURED_STORY_LEFT_OFFSET = 52, MARKERLESS_STORY_LEFT_OFFSET = 12;
     static constexpr int BACKPLATE_EMPHASIZED_ALPHA = 235, BACKPLATE_COMPACT_ALPHA = 196;  // of 255
+    // Smallest font a raised completion banner steps its text down to so that it keeps to one line.
+    static constexpr int COMPLETION_MIN_FONT_SIZE = 11;
 
     explicit StageNarrativePresenter(std::string name = "StoryPresenter");
     ~StageNarrativePresenter() override;
@@ -143,6 +146,7 @@ private:
     void _set_backplate_alpha(float alpha);
     void _set_text(const std::string& text);
     void _apply_text();
+    float _completion_top_unraised() const;  // the completion banner's top when no inset lifts it
 
     std::vector<std::shared_ptr<const StringTable>> _tables;
     std::vector<std::string> _route;  // event ids in route order
@@ -165,6 +169,8 @@ private:
     std::set<std::string, std::less<>> _active_pointer_inputs;  // "touch:<index>", "button:<n>"
     bool _completion_layout_active = false;
     std::string _text;  // the banner text before it is broken into lines
+    int _story_font_size = 0;             // the label's font size as the scene gives it
+    VAlign _story_v_align = VAlign::CENTER;  // and its vertical alignment
 };
 
 }  // namespace kel

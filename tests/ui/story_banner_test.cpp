@@ -242,6 +242,43 @@ TEST_F(Banner, AMarkerlessCompletionShowsInItsOwnRectangle) {
     EXPECT_TRUE(shows("CombatHUD/VitalsPlate"));
 }
 
+// On a phone with a bottom inset the completion banner rises under the lifecycle's completion
+// banner (screen y 70 to 166): its text keeps to one line at the banner's bottom, below that banner.
+TEST_F(Banner, ARaisedCompletionKeepsItsTextOnOneLineBelowTheLifecycleBanner) {
+    struct OsReset {
+        ~OsReset() { OS::reset(); }
+    } os_reset;
+    std::string msg;
+    auto def = ResourceLoader::load_as<StageDefinition>("content/bonus/blackwater_bonus_run_01_stage_definition.res.json", &msg);
+    ASSERT_NE(def, nullptr) << msg;
+    OS& os = OS::get();
+    os.set_mobile(true);
+    os.set_window_size({1280, 720});
+    os.set_safe_area(Rect2(80, 0, 1120, 690));  // insets 40, 0, 40, 15 on the logical screen
+    make(profile(HudProfile::STATUS_MOTOR_ROW));
+    ASSERT_EQ(ready(def), "");
+    auto* label = hud->part<Label>("StoryPresenter/StoryLabel");
+    const int scene_font = label->font_size();
+    for (size_t i = 0; i < 2; ++i)
+        bus->story_event_requested.emit(def->story_event_ids[i], def->story_localization_keys[i], def->story_marker_ids[i]);
+    ASSERT_TRUE(presenter()->is_completion_layout_active());
+    EXPECT_EQ(presenter()->rect(), Rect2(140, 153, 360, 44));
+    EXPECT_EQ(label->text().find('\n'), std::string::npos) << label->text();
+    EXPECT_EQ(label->v_align(), VAlign::BOTTOM);
+    EXPECT_LE(label->font_size(), scene_font);
+    EXPECT_GE(label->font_size(), P::COMPLETION_MIN_FONT_SIZE);
+    const float room = presenter()->size().x - label->offset(SIDE_LEFT) + label->offset(SIDE_RIGHT);
+    EXPECT_LE(measure_lines(label->text(), label->font_size()).x, room);
+    const float text_top = presenter()->rect().bottom() + label->offset(SIDE_BOTTOM) - presenter()->size().y -
+                           measure_lines(label->text(), label->font_size()).y;
+    EXPECT_GE(text_top, 166.0f);
+    // The run reset gives the scene's font and alignment back.
+    bus->story_run_reset_requested.emit();
+    bus->story_event_requested.emit(def->story_event_ids[0], def->story_localization_keys[0], def->story_marker_ids[0]);
+    EXPECT_EQ(label->font_size(), scene_font);
+    EXPECT_EQ(label->v_align(), VAlign::CENTER);
+}
+
 TEST_F(Banner, ATexturedEventShowsItsMarkerBesideTheText) {
     start();
     request(0);
