@@ -11,6 +11,7 @@
 #include "content/stage_catalog.h"
 #include "content/stage_definition.h"
 #include "core/campaign_flow.h"
+#include "core/music_service.h"
 #include "core/stage_bus.h"
 #include "core/stage_lifecycle.h"
 #include "engine/core/contract.h"
@@ -19,6 +20,7 @@
 #include "engine/render/camera2d.h"
 #include "stages/stage_countdown.h"
 #include "stages/stage_loader.h"
+#include "stages/validation_step.h"
 #include "ui/stage_hud.h"
 
 namespace kel {
@@ -101,25 +103,24 @@ void StageDirector::_on_stage_ready(std::shared_ptr<const StageDefinition> /*def
         auto encounter = stage_catalog ? stage_catalog->get_encounter(id) : nullptr;
         if (!contract_check(encounter != nullptr, strf("Stage 01 encounter '%s' missing from catalog", id.c_str())))
             return;
-        try {
-            encounter->validate(def.stage_bounds_min_x, def.stage_bounds_max_x);
-        } catch (const ContractViolation& e) {
-            if (!contract_check(false, e.sentence())) return;
-        }
+        if (!validation_passes([&] { encounter->validate(def.stage_bounds_min_x, def.stage_bounds_max_x); })) return;
         encounters.push_back(encounter);
     }
     if (!contract_check(encounters.size() == 2, "Stage 01 requires exactly two authored encounters")) return;
 
-    if (PlayerController* hero = get_player()) {
-        hero->configure_combat(combat_definition);
-        if (!_hero_connected) {
-            hero->health_changed.connect(this, &StageDirector::_on_player_health_changed);
-            hero->life_depleted.connect(this, &StageDirector::_on_player_life_depleted);
-            _hero_connected = true;
-        }
-    }
+    _connect_hero();
     _restart_run_for_stage_ready();
     _begin_stage_entry_if_pending();
+}
+
+void StageDirector::_connect_hero() {
+    PlayerController* hero = get_player();
+    if (!hero) return;
+    hero->configure_combat(combat_definition);
+    if (_hero_connected) return;
+    hero->health_changed.connect(this, &StageDirector::_on_player_health_changed);
+    hero->life_depleted.connect(this, &StageDirector::_on_player_life_depleted);
+    _hero_connected = true;
 }
 
 void StageDirector::_restart_run_for_stage_ready() {
@@ -142,29 +143,36 @@ void StageDirector::restart_run() {
     StageBus* bus = _bus();
     _ensure_stage_lifecycle()->cancel();
     if (bus) bus->story_run_reset_requested.emit();
-    // The music service's replay reset joins here once the music service exists (not at stage ready).
+    if (!_stage_ready_initialization_active)
+        if (MusicService* music = MusicService::find(*tree())) music->reset_for_replay();
     _free_enemies();
     if (auto* sfx = tree()->service<CombatSFXManager>(CombatSFXManager::SERVICE_NAME)) sfx->reset_for_run();
     stage->clear_arena_planes();
     stage->clear_camera_lock();
 
-    const StageDefinition& def = _definition();
+    _reset_run_values();
+    active_checkpoint = _definition().spawn_root;
+    checkpoint_score = 0;
+    score = 0;
+    current_beat_id = "spawn_readability";
+    _reset_run_hazards();
+
+    _finish_run_start();
+}
+
+void StageDirector::_reset_run_values() {
     wave_state = WAVE_DORMANT;
     run_state = RUN_PLAYING;
     active_encounter = nullptr;
     wave_definition = nullptr;
     current_encounter_index = -1;
     completed_encounter_ids.clear();
-    active_checkpoint = def.spawn_root;
-    checkpoint_score = 0;
     health = _max_health();
     const int starting_lives = combat_definition ? combat_definition->player_starting_lives : 3;
     CampaignFlow* campaign = _campaign();
     lives = campaign ? campaign->current_lives_or_default(starting_lives) : starting_lives;
-    score = 0;
     counted_defeats = 0;
     run_elapsed_seconds = 0.0;
-    current_beat_id = "spawn_readability";
     _guidance_text.clear();
     _guidance_remaining = 0.0;
     _pending_spawns.clear();
@@ -176,23 +184,25 @@ void StageDirector::restart_run() {
     _jab_hits.clear();
     _awarded_enemy_ids.clear();
     _body_contact_cycle_id = 0;
-    _reset_run_hazards();
+    _reset_contacts();
+}
 
+void StageDirector::_finish_run_start() {
+    PlayerController* hero = get_player();
     hero->clear_runtime_bounds();
-    hero->respawn_at(def.spawn_root.to_float(), 0.0);
+    hero->respawn_at(_definition().spawn_root.to_float(), 0.0);
     _previous_player_x = hero->position().x;
-
     if (StageHUD* h = get_hud()) {
         h->hide_outcome();
         h->reset_vitals_for_restart();
     }
     _refresh_hud();
-    if (bus) {
+    if (StageBus* bus = _bus()) {
         bus->player_health_changed.emit(health, _max_health());
         bus->player_lives_changed.emit(lives);
         bus->score_changed.emit(score);
         bus->wave_state_changed.emit(WAVE_DORMANT, 0);
-        bus->run_state_changed.emit(RUN_PLAYING);
+        bus->run_state_changed.emit(run_state);
     }
     defer([this] { _dispatch_opening_story(); });
 }
@@ -394,12 +404,15 @@ void StageDirector::_on_stage_exit_finished(bool /*timed_out*/) {
 // ---------------------------------------------------------------------------------------------
 // HUD
 
+std::string StageDirector::_encounter_objective() const {
+    const int remaining = std::max(0, active_encounter->required_defeats() - counted_defeats);
+    return strf("%s\nDEFEAT: %d", beat_heading(active_encounter->beat_id).c_str(), remaining);
+}
+
 std::string StageDirector::objective_text() const {
-    int remaining = 0;
-    if (active_encounter) remaining = std::max(0, active_encounter->required_defeats() - counted_defeats);
     std::string text;
     if (wave_state == WAVE_ACTIVE && active_encounter)
-        text = strf("%s\nDEFEAT: %d", beat_heading(active_encounter->beat_id).c_str(), remaining);
+        text = _encounter_objective();
     else if (!encounters.empty() && completed_encounter_ids.size() == encounters.size())
         text = "REACH THE EXIT";
     else if (completed_encounter_ids.size() == 1)

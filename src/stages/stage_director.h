@@ -125,6 +125,17 @@ protected:
     // --- stage ready, entry, story, exit (stage_director.cpp) ---
     virtual void _on_stage_ready(std::shared_ptr<const StageDefinition> definition);
     void _restart_run_for_stage_ready();
+    // The run values every run start resets alike (states, encounter, health, the campaign's lives,
+    // timers, hit and contact bookkeeping); each director then sets its own score, checkpoint, beat.
+    void _reset_run_values();
+    // The end of every run start: the hero back on the spawn root, the HUD reset, the five run
+    // signals, and the opening story at the end of the frame.
+    void _finish_run_start();
+    // The normal clear's record: the id among the completed ones (once), the arena released, and
+    // score_changed, encounter_cleared and wave_state_changed("complete", 0).
+    void _report_encounter_clear(const EncounterDefinition& cleared);
+    // Configures the hero's combat and connects its health and life signals (once).
+    void _connect_hero();
     void _begin_stage_entry_if_pending();
     void _on_stage_entry_finished(bool timed_out);
     void _dispatch_opening_story();
@@ -139,6 +150,8 @@ protected:
     void _prune_enemy_handles();
     void _free_enemies();
     virtual void _refresh_hud();
+    // "%s\nDEFEAT: %d": the active encounter's beat in capitals and the defeats still needed.
+    std::string _encounter_objective() const;
     // The stage-01 tick body, after the guard of step 1.
     void _tick_stage01(double delta);
     void _advance_guidance(double delta);

@@ -21,6 +21,7 @@
 #include "engine/core/strf.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
+#include "stages/validation_step.h"
 #include "ui/stage_hud.h"
 
 namespace kel {
@@ -77,13 +78,9 @@ void StageDirector::_start_encounter(int index) {
 
     wave_definition = _build_wave_from_encounter(encounter);
     if (!contract_check(wave_definition != nullptr,
-                        strf("Encounter '%s' could not build its wave", encounter.encounter_id.c_str())))
+                        strf("Encounter '%s' could not build its wave", encounter.encounter_id.c_str())) ||
+        !validation_passes([&] { wave_definition->validate(); }))
         return;
-    try {
-        wave_definition->validate();
-    } catch (const ContractViolation& e) {
-        if (!contract_check(false, e.sentence())) return;
-    }
     wave_state = WAVE_ACTIVE;
     counted_defeats = 0;
     _awarded_enemy_ids.clear();
@@ -145,15 +142,7 @@ void StageDirector::_on_enemy_counted_defeat(EnemyActor* enemy, int points) {
         return;
     }
 
-    if (std::find(completed_encounter_ids.begin(), completed_encounter_ids.end(), cleared->encounter_id) ==
-        completed_encounter_ids.end())
-        completed_encounter_ids.push_back(cleared->encounter_id);
-    _release_arena_movement();
-    if (bus) {
-        bus->score_changed.emit(score);
-        bus->encounter_cleared.emit(cleared->encounter_id, score);
-        bus->wave_state_changed.emit(WAVE_COMPLETE, 0);
-    }
+    _report_encounter_clear(*cleared);
     if (current_encounter_index == 0) {
         active_checkpoint = _definition().recovery_checkpoint_root;
         checkpoint_score = score;
@@ -168,6 +157,18 @@ void StageDirector::_on_enemy_counted_defeat(EnemyActor* enemy, int points) {
     _pending_spawns.clear();
     _prune_enemy_handles();
     _refresh_hud();
+}
+
+void StageDirector::_report_encounter_clear(const EncounterDefinition& cleared) {
+    if (std::find(completed_encounter_ids.begin(), completed_encounter_ids.end(), cleared.encounter_id) ==
+        completed_encounter_ids.end())
+        completed_encounter_ids.push_back(cleared.encounter_id);
+    _release_arena_movement();
+    if (StageBus* bus = _bus()) {
+        bus->score_changed.emit(score);
+        bus->encounter_cleared.emit(cleared.encounter_id, score);
+        bus->wave_state_changed.emit(WAVE_COMPLETE, 0);
+    }
 }
 
 void StageDirector::_on_player_health_changed(int value) {

@@ -1,5 +1,7 @@
 #include "stages/stage_loader.h"
 
+#include "stages/validation_step.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,17 +34,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// A record's validate() fails hard by throwing; at start-up that failure must stop the start-up in
-// every build, so it goes through the contract check like every other start-up check.
-template <class F>
-bool validation_passes(F&& validate) {
-    try {
-        validate();
-        return true;
-    } catch (const ContractViolation& e) {
-        return contract_check(false, e.sentence());
-    }
-}
 
 // The hero's animation set, built once per run and shared read-only by every stage's hero: decoding
 // its atlases costs several times the rest of a stage's start-up. Kept for the whole run (never

@@ -35,6 +35,8 @@
 #include "content/encounter_definition.h"
 #include "content/stage_definition.h"
 #include "engine/core/strf.h"
+#include "stages/mire_crossing_05/mire_crossing_director.h"
+#include "stages/mire_crossing_05/mire_crossing_loader.h"
 #include "lanes/lane_types.h"
 #include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
 #include "support/gauntlet_autopilot.h"
@@ -152,22 +154,20 @@ TEST(HeadlessCampaign, RunStartedAtStage02ReachesTheLaneGauntletThroughTheStandI
     EXPECT_TRUE(gauntlet_story);
 }
 
-TEST(HeadlessCampaign, RunStartedAtStage05ReturnsToTheLandingScreenWithItsRecord) {
+TEST(HeadlessCampaign, RunStartedAtStage05OpensTheMudCrossingAndItsOpeningStory) {
     TempFolder dir;
-    // Tap the stage-05 button (touch-down starts it), then accept presses for the stage.
-    std::string input = "10 touch_down 0 559 248\n12 touch_up 0 559 248\n" + accept_presses(40, 500);
-    ASSERT_EQ(run_headless(dir, input, 560), 0) << dir.read("driver.log");
+    // Tap the stage-05 button (touch-down starts it).
+    std::string input = "10 touch_down 0 559 248\n12 touch_up 0 559 248\n";
+    ASSERT_EQ(run_headless(dir, input, 240), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
-    const auto done = completions(trace);
-    ASSERT_FALSE(done.empty()) << dir.read("trace.jsonl");
-    EXPECT_EQ(done[0].second, CampaignFlow::STAGE05_ID);
-    EXPECT_EQ(trace[done[0].first].args.at(1).get<int>(), 100);  // a fresh start: entry score 0
-    EXPECT_TRUE(new_campaign_after(trace, done[0].first));       // PLAY on the landing screen again
-
-    ASSERT_TRUE(dir.exists("user/campaign_records.v1.json"));
-    const nlohmann::json file = read_json(dir.file("user/campaign_records.v1.json"));
-    EXPECT_EQ(file.at("record").at("best_campaign_score").get<int>(), 100);
-    EXPECT_EQ(file.at("record").at("completions").get<int>(), 1);
+    std::vector<std::string> seen;
+    for (const TraceLine& t : trace) {
+        if (t.signal == "stage_ready") seen.push_back("stage_ready");
+        if (t.signal == "story_event_requested") seen.push_back(t.args.at(0).get<std::string>());
+        if (t.signal == "score_changed") seen.push_back(strf("score %d", t.args.at(0).get<int>()));
+    }
+    // A fresh start: entry score 0; the opening story after the entry.
+    EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "score 0", "mire_crossing_start"})) << dir.read("trace.jsonl");
 }
 
 // In-process, with the game's own services, so the scene on screen can be asked at each step.
@@ -245,7 +245,7 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     step(90);
     EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[0]);
     accept();
-    for (size_t i = 1; i < CAMPAIGN.size(); ++i) {
+    for (size_t i = 1; i + 1 < CAMPAIGN.size(); ++i) {
         SCOPED_TRACE(CAMPAIGN[i]);
         if (CAMPAIGN[i] == CampaignFlow::STAGE04_ID) {
             // The lane gauntlet is the real stage: a pilot rides it, downs the warden and lets the
@@ -271,6 +271,23 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
         accept();
         EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
     }
+    // Stage 05 is real too: its gauntlet is marked cleared and the hero stands on the exit line.
+    auto* stage05 = wait_for<MireCrossingLoader>([](MireCrossingLoader& s) {
+        return s.is_started() && s.get_player() && !s.get_player()->is_scripted_entry_active();
+    });
+    ASSERT_NE(stage05, nullptr);
+    auto* mire = dynamic_cast<MireCrossingDirector*>(stage05->child("StageDirector"));
+    ASSERT_NE(mire, nullptr);
+    EXPECT_EQ(mire->score, flow->stage04_completion_score);  // the mud crossing starts from it
+    mire->gauntlet_started = mire->gauntlet_cleared = true;
+    const StageDefinition& def05 = *stage05->definition_res;  // the gauntlet's story, as its start asks
+    tree->service<StageBus>(StageBus::SERVICE_NAME)
+        ->story_event_requested.emit(def05.story_event_ids[1], def05.story_localization_keys[1],
+                                     def05.story_marker_ids[1]);
+    stage05->get_player()->set_position({float(MireCrossingDirector::EXIT_TRIGGER_X), 704.0f});
+    step(90);
+    EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::STAGE05_ID);
+    accept();
     landing = wait_for<LandingScreen>([](LandingScreen&) { return true; });
     ASSERT_NE(landing, nullptr);
     step(40);

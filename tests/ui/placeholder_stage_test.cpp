@@ -33,7 +33,6 @@ TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) 
     const Case cases[] = {
         {"swamp_walk_02", "STAGE COMPLETE", "SCORE 100"},
         {"blackwater_bonus_run_01", "STAGE COMPLETE", "SCORE 100"},
-        {"mire_crossing_05", "MIRE CROSSED", "SCORE 100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -86,7 +85,7 @@ TEST_F(Placeholder, PendingEntryIsAcknowledgedAfterTheScriptedEntryAndInputWaits
 TEST_F(Placeholder, WinHandsOnToTheNextStageWithItsEntryScore) {
     open(scene_path(CampaignFlow::STAGE02_ID));
     press("ui_accept");
-    // Exit walk, hold, then the request; fades; the bonus stage enters.
+    // Exit walk, hold, then the request; fades; the bonus run enters.
     step(int((PlaceholderStage::EXIT_SECONDS + StageLifecycle::AUTO_ADVANCE_HOLD_SECONDS) * 64) + 40);
     PlaceholderStage* stage = stage_of(*this);
     ASSERT_NE(stage, nullptr);
@@ -98,7 +97,7 @@ TEST_F(Placeholder, WinHandsOnToTheNextStageWithItsEntryScore) {
 }
 
 TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecycle) {
-    for (const char* id : {CampaignFlow::STAGE05_ID, CampaignFlow::BONUS_STAGE_ID}) {
+    for (const char* id : {CampaignFlow::STAGE02_ID, CampaignFlow::BONUS_STAGE_ID}) {
         SCOPED_TRACE(id);
         tree.reset();
         open(scene_path(id));
@@ -123,7 +122,7 @@ TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecyc
             EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE04_ID));  // bonus -> stage 04
         } else {
             EXPECT_EQ(bus_continues, 1);
-            EXPECT_TRUE(flow->is_scene_transition_busy());  // stage 05 -> the landing screen
+            EXPECT_TRUE(flow->is_scene_transition_busy());  // stage 02 -> the bonus run
         }
     }
 }
@@ -135,7 +134,7 @@ namespace kel::test {
 namespace {
 
 TEST_F(Placeholder, StandInsTellTheirStoryAsTheDirectorsAsk) {
-    open(scene_path(CampaignFlow::STAGE05_ID));
+    open(scene_path(CampaignFlow::STAGE02_ID));
     std::vector<std::string> asked;
     bus->story_event_requested.connect(&listener, [&](const std::string& id, const std::string&, const std::string&) {
         asked.push_back(id);
@@ -143,12 +142,12 @@ TEST_F(Placeholder, StandInsTellTheirStoryAsTheDirectorsAsk) {
     auto* story = stage_of(*this)->node_at_as<StageNarrativePresenter>("HUD/StoryPresenter");
     ASSERT_NE(story, nullptr);
     // The first event was asked for when play began.
-    EXPECT_EQ(story->get_current_event_id(), "mire_crossing_start");
+    EXPECT_EQ(story->get_current_event_id(), "blackwater_reach_arrival");
     EXPECT_TRUE(story->is_visible());
     step(int(PlaceholderStage::STORY_BEAT_SECONDS * 64) + 1);
-    EXPECT_EQ(asked, std::vector<std::string>{"mire_gauntlet_rises"});
+    EXPECT_EQ(asked, std::vector<std::string>{"homeward_ward_glimpse"});
     press("ui_accept");
-    EXPECT_EQ(asked, (std::vector<std::string>{"mire_gauntlet_rises", "mire_crossed"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"homeward_ward_glimpse", "rootheart_ward_reclaimed"}));
     EXPECT_EQ(story->get_state_name(), StageNarrativePresenter::COMPLETION_PERSISTENT);
 }
 

@@ -5,8 +5,9 @@
 // pit_hazard_cue.png: a strip of ground with a 64-px stage-01 pit (mud accent) and the 80-px
 // stage-02 causeway (blackwater accent), each with its marker, at scale 1 and, below, at scale 3.
 // stage01_sinkhole.png, stage01_washout.png, stage02_causeway.png, stage02_spore_vents.png: the
-// packaged stages as the builder lays them out, the camera on the hazard and the hero beside it
-// (on the vents frame the first vent shows its active art and the second its tell).
+// packaged stages as the builder lays them out, the follow camera held on the hazard by its override
+// and the hero beside it (on the vents frame the first vent shows its active art and the second its tell;
+// stage02_causeway_fall.png: the hero a quarter second into a fall through the causeway gap).
 // swamp_walk_01_start.png, swamp_walk_01_banner.png: the stage-01 scene as played, at its start and
 // at its completion banner.
 #include <cstdio>
@@ -75,6 +76,7 @@ struct StageShot {
     float camera_x;
     float hero_x;
     bool vents_live;
+    int ticks_after = 0;  // physics ticks run after placing the hero (a fall in progress)
 };
 
 // One frame of a packaged stage; false when the stage did not start or the frame was not written.
@@ -99,8 +101,10 @@ bool shoot_stage(const std::string& out_dir, const std::shared_ptr<const StageCa
             if (vent) vent->set_texture(Textures::load(vent->meta().get(states[i], Value()).as_text()));
         }
     }
+    // The follow camera moves the view every tick: frame the hazard through its override.
+    l->set_camera_target_x_for_runtime(shot.camera_x);
     tree.step_frame(SceneTree::TICK_SECONDS);
-    l->camera->set_position({shot.camera_x, 564.0f});
+    for (int i = 0; i < shot.ticks_after; ++i) tree.step_frame(SceneTree::TICK_SECONDS);
     tree.step_frame(SceneTree::TICK_SECONDS);
     const std::string file = out_dir + "/" + shot.file;
     if (!r.save_png(file)) return false;
@@ -147,7 +151,8 @@ int main(int argc, char** argv) {
     const StageShot shots[] = {{"stage01_sinkhole.png", "swamp_walk_01", 1100, 1100, false},
                                {"stage01_washout.png", "swamp_walk_01", 4500, 4420, false},
                                {"stage02_causeway.png", "swamp_walk_02", 1080, 960, false},
-                               {"stage02_spore_vents.png", "swamp_walk_02", 3240, 3240, true}};
+                               {"stage02_spore_vents.png", "swamp_walk_02", 3240, 3240, true},
+                               {"stage02_causeway_fall.png", "swamp_walk_02", 1080, 1080, false, 14}};
     for (const StageShot& shot : shots)
         if (!catalog || !shoot_stage(out_dir, catalog, shot)) {
             std::fprintf(stderr, "kelvaro-stageframes: could not shoot %s\n", shot.file);

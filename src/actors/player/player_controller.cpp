@@ -439,6 +439,13 @@ void PlayerController::_knockback_step(double delta) {
 void PlayerController::_slide(double delta, bool owned_before, bool owned_after) {
     const Vector2 before = position();
     _telemetry.open_motion_event();
+    // A root left outside its runtime bounds (a respawn at a checkpoint beside the arena walls) is
+    // carried back inside by this step, without a speed of its own.
+    if (_has_runtime_bounds()) {
+        const double x = position().x;
+        const double inside = std::clamp(x, _runtime_min_x, _runtime_max_x);
+        if (inside != x) set_position({float(inside), position().y});
+    }
     const Vector2 request = velocity * float(delta);
     if (!owned_after && delta > 0.0) {
         const double dx = request.x;

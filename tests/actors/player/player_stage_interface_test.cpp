@@ -307,6 +307,23 @@ TEST(PlayerBounds, RuntimeBoundsStopWalkingRootMotionAndKnockback) {
     }
 }
 
+// A respawn beside the walls (the mud crossing's gauntlet checkpoint at 1900) leaves the root outside
+// its bounds: the next step carries it inside, with no speed of its own.
+TEST(PlayerBounds, ARootOutsideItsRuntimeBoundsIsCarriedInsideByItsNextStep) {
+    for (float x : {1900.0f, 2590.0f}) {
+        SCOPED_TRACE(x);
+        HeroWorldOptions o;
+        o.spawn = {x, GROUND_Y};
+        HeroWorld w(o);
+        w.hero->set_runtime_bounds(1880 + 22, 2600 - 22);
+        w.step();
+        EXPECT_FLOAT_EQ(w.hero->position().x, x < 2000.0f ? 1902.0f : 2578.0f);
+        EXPECT_EQ(w.hero->velocity.x, 0.0f);
+        w.run(10);
+        EXPECT_FLOAT_EQ(w.hero->position().x, x < 2000.0f ? 1902.0f : 2578.0f);
+    }
+}
+
 TEST(PlayerBounds, ArenaPlanesOfTheStageLoaderStopTheSlide) {
     HeroWorldOptions o;
     o.with_loader = true;
