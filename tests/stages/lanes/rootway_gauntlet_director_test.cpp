@@ -2,6 +2,8 @@
 // events and fight, failure, retry and completion.
 #include <cmath>
 
+#include "engine/core/log.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_stream_player.h"
@@ -17,6 +19,7 @@ namespace kel {
 // Feeds warden event records to the director as a run step would.
 struct RootwayGauntletDirectorProbe {
     static void shot_event(RootwayGauntletDirector& d, const WardenEventRecord& r) { d._accept_shot_event(r); }
+    static void hazard_event(RootwayGauntletDirector& d, const HazardOutcomeRecord& r) { d._accept_hazard_event(r); }
 };
 
 namespace test {
@@ -87,6 +90,20 @@ TEST_F(GauntletWorld, ATellShowsAheadOfItsHazardWithAChevronUntilTheSpriteIsInVi
     ASSERT_TRUE(run_until([&] { return sprite->is_visible(); }));
     EXPECT_FALSE(chevron->is_visible());
     EXPECT_TRUE(label->is_visible());
+
+    // The row of three barriers at 5520: the label's right limit is 470, 430 in the bottom lane; its
+    // y never above 104.
+    std::vector<std::shared_ptr<const LaneRunHazardDefinition>> row;
+    for (const auto& r : director->course->hazards)
+        if (r->distance == 5520.0) row.push_back(r);
+    ASSERT_EQ(row.size(), 3u);
+    ASSERT_TRUE(run_until([&] { return director->tell_label(row[0]->hazard_id)->is_visible(); }));
+    for (const auto& r : row) {
+        SCOPED_TRACE(r->hazard_id);
+        const double lane_y = director->course->lane_y(r->lane_index);
+        EXPECT_EQ(director->tell_label(r->hazard_id)->position(),
+                  Vector2(r->lane_index == 2 ? 430.0f : 470.0f, float(std::max(104.0, lane_y - 34.0))));
+    }
 }
 
 TEST_F(GauntletWorld, AHazardHitShowsItsLegendTintsTheRiderAndIsReported) {
@@ -149,6 +166,67 @@ TEST_F(GauntletWorld, TheLastLifeLostShowsGameOverAndRestartAsksForTheCampaign) 
     const int before = count("restart_campaign_requested");
     director->hud()->press_primary_outcome();
     EXPECT_EQ(count("restart_campaign_requested"), before + 1);
+}
+
+TEST_F(GauntletWorld, HazardOutcomeTable) {
+    start();
+    const auto& barrier = director->course->hazards.front();
+    const auto record = [&](const char* outcome) {
+        HazardOutcomeRecord r;
+        r.hazard = barrier;
+        r.hazard_id = barrier->hazard_id;
+        r.kind = barrier->kind;
+        r.outcome = outcome;
+        r.awarded_points = 150;
+        r.clear_streak = 2;
+        r.integrity = 3;
+        return r;
+    };
+    struct Case {
+        const char* outcome;
+        const char* legend;
+        const char* sound;
+        int bursts;
+    };
+    const Case cases[] = {
+        {HazardOutcomeRecord::CLEARED, "+150  x2", "clear", 1},
+        {HazardOutcomeRecord::HIT, "HIT  3/5", "hit", 0},
+        {HazardOutcomeRecord::GUARDED, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        for (const char* id : RootwayGauntletDirector::SOUND_IDS) director->sound_player(id)->stop();
+        Node* bursts = director->node_at("BurstLayer");
+        const size_t before = bursts->child_count();
+        const int reported = count("lane_hazard_resolved");
+        RootwayGauntletDirectorProbe::hazard_event(*director, record(c.outcome));
+        EXPECT_EQ(legend(), c.legend);
+        EXPECT_DOUBLE_EQ(director->event_flash(), 1.05);
+        for (const char* id : RootwayGauntletDirector::SOUND_IDS)
+            EXPECT_EQ(director->sound_player(id)->is_playing(), std::string(id) == c.sound) << id;
+        ASSERT_EQ(bursts->child_count(), before + size_t(c.bursts));
+        if (c.bursts)
+            EXPECT_EQ(static_cast<Node2D*>(bursts->child_at(bursts->child_count() - 1))->position(),
+                      Vector2(264, 215 - 34));
+        EXPECT_EQ(count("lane_hazard_resolved"), reported + 1);
+        EXPECT_EQ(last_args("lane_hazard_resolved")[3].as_text(), c.outcome);
+    }
+}
+
+TEST_F(GauntletWorld, ABufferedJumpShowsOnlyWhenItStarts) {
+    start();
+    ASSERT_TRUE(director->request_jump());
+    // Just before landing, a request is only remembered.
+    ASSERT_TRUE(run_until([&] { return director->model()->jump_height() < 12.0 && director->model()->is_jumping() &&
+                                       director->event_flash() <= 0.0; }));
+    director->sound_player("jump")->stop();
+    EXPECT_FALSE(director->request_jump());
+    EXPECT_EQ(legend(), "");
+    EXPECT_FALSE(director->sound_player("jump")->is_playing());
+    // The model starts it on landing: the step that starts it shows it.
+    ASSERT_TRUE(run_until([&] { return director->sound_player("jump")->is_playing(); }, 60));
+    EXPECT_EQ(legend(), "AIRBORNE");
+    EXPECT_TRUE(director->model()->is_jumping());
 }
 
 TEST_F(GauntletWorld, WardenEventTable) {
@@ -224,17 +302,108 @@ TEST_F(GauntletWorld, TheWardenHoldsTheRunWhileTheWorldStreamsOnAndShotsFly) {
     EXPECT_LE(bolt->position().x, 396.0f + 0.01f);
     // Shoot greys out in its cooldown.
     EXPECT_TRUE(director->shoot_button()->is_disabled());
+    // The warden's shells fly from its muzzle at 396 toward the rider at 264.
+    std::string shell;
+    ASSERT_TRUE(run_until([&] {
+        for (const ProjectileView& v : combat->active_projectiles())
+            if (v.owner == "boss" && v.progress > 0.2 && v.progress < 0.8) shell = v.projectile_id;
+        return !shell.empty();
+    }, 600));
+    const float x0 = director->shot_sprite(shell)->position().x;
+    EXPECT_GT(x0, 264.0f);
+    EXPECT_LT(x0, 396.0f);
+    frame();
+    if (director->shot_sprite(shell)) EXPECT_LT(director->shot_sprite(shell)->position().x, x0);
+    // While the warden holds the distance no tell shows.
+    for (const auto& h : director->course->hazards) EXPECT_FALSE(director->tell_label(h->hazard_id)->is_visible());
+}
+
+TEST_F(GauntletWorld, ABoltFiredBeforeTheWardenFliesOnAndExpiresSilently) {
+    start();
+    ASSERT_TRUE(director->request_shoot());
+    frame();
+    const M* combat = director->combat_model();
+    ASSERT_EQ(combat->active_projectiles().size(), 1u);
+    const std::string id = combat->active_projectiles()[0].projectile_id;
+    float last_x = 0.0f;
+    ASSERT_TRUE(run_until([&] {
+        if (director->shot_sprite(id)) last_x = director->shot_sprite(id)->position().x;
+        return combat->active_projectiles().empty();
+    }, 600));
+    // It neared W - 122 and left without a legend of its own.
+    EXPECT_GT(last_x, 480.0f);
+    EXPECT_LE(last_x, 518.0f);
+    EXPECT_NE(legend(), "MISS");
+    frame();
+    EXPECT_EQ(director->shot_sprite(id), nullptr);
+}
+
+TEST_F(GauntletWorld, ARestartKeepsItsLifeAndAsksForTheWardensStoryAgain) {
+    start(open_road());
+    const M* combat = director->combat_model();
+    const int ready = count("stage_ready");
+    ASSERT_TRUE(run_until([&] { return combat->boss_active(); }, 60 * 60));
+    const int lives = flow->campaign_lives;
+    director->restart_current_run();
+    frame();
+    EXPECT_EQ(director->model()->distance(), 0.0 + 960.0 * FRAME);
+    EXPECT_FALSE(director->warden()->is_visible());
+    EXPECT_FALSE(hud->is_boss_requested());
+    EXPECT_EQ(count("stage_ready"), ready);
+    EXPECT_EQ(flow->campaign_lives, lives);
+    ASSERT_TRUE(run_until([&] { return combat->boss_active(); }, 60 * 60));
+    int asked = 0;
+    for (size_t i = 0; i < emitted.size(); ++i)
+        if (emitted[i] == "story_event_requested" && emitted_args[i][0].as_text() == "gauntlet_warden_wakes") ++asked;
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(GauntletWorld, ACourseTheWardenRulesRefuseRunsThePlainGauntletAndSaysWhy) {
+    auto packaged = ResourceLoader::load_as<LaneGauntletCourseDefinition>("content/stage04/rootway_gauntlet_04.res.json");
+    auto short_course = std::make_shared<LaneGauntletCourseDefinition>(*packaged);
+    short_course->course_length = 35000.0;  // the warden would come at 35520
+    std::erase_if(short_course->hazards, [](const auto& h) { return h->distance >= 33000.0; });
+    std::erase_if(short_course->tokens, [](const auto& t) { return t->distance >= 33000.0; });
+    LogCapture log;
+    start(short_course);
+    EXPECT_EQ(director->combat_model(), nullptr);
+    ASSERT_NE(director->model(), nullptr);
+    EXPECT_TRUE(log.has_error_containing("RootwayGauntletDirector: LaneGauntletCombatDefinition validation failed"));
+    EXPECT_TRUE(director->shoot_button()->is_disabled());
 }
 
 TEST_F(GauntletWorld, DownTheWardenAndTheRunCompletesWithItsRecordAndTotal) {
     start(open_road());
     const M* combat = director->combat_model();
+    // A prize beyond the warden's distance fades in over 0.35 s once it is down.
+    std::string beyond;
+    for (const auto& t : director->course->tokens)
+        if (t->distance > 35520.0) beyond = t->token_id;
+    ASSERT_FALSE(beyond.empty());
+    std::string defeat_legend;
+    bool warden_shown_at_defeat = true, bar_at_defeat = true;
+    double alpha_at_defeat = -1.0, alpha_after_reveal = -1.0;
+    int defeat_frame = -1, f = 0;
     ASSERT_TRUE(run_until([&] {
         director->request_shoot();
+        ++f;
+        if (defeat_frame < 0 && combat->boss_defeated()) {
+            defeat_frame = f;
+            defeat_legend = legend();
+            warden_shown_at_defeat = director->warden()->is_visible();
+            bar_at_defeat = hud->is_boss_requested();
+            alpha_at_defeat = director->prize_sprite(beyond)->tint().a;
+        }
+        if (defeat_frame > 0 && f == defeat_frame + 24) alpha_after_reveal = director->prize_sprite(beyond)->tint().a;
         return director->is_completion_committed() || director->model()->failed();
     }, 60 * 120));
     ASSERT_FALSE(director->model()->failed());
     EXPECT_TRUE(combat->boss_defeated());
+    EXPECT_EQ(defeat_legend, "WARDEN DOWN");
+    EXPECT_FALSE(warden_shown_at_defeat);
+    EXPECT_FALSE(bar_at_defeat);
+    EXPECT_NEAR(alpha_at_defeat, 0.0, 0.01);
+    EXPECT_NEAR(alpha_after_reveal, 1.0, 0.01);
     const int completed = index_of("stage_completed");
     ASSERT_GE(completed, 0);
     EXPECT_EQ(emitted[size_t(completed + 1)], "lane_gauntlet_completed");
