@@ -115,6 +115,15 @@ TEST(WardenFight, ShellHitsGuardsAndMisses) {
     EXPECT_EQ(third[0].outcome, "hit");
     EXPECT_EQ(third[0].integrity, 3);
 
+    // A shell outside the rider's lane misses even while the rider is invulnerable.
+    M stay(quiet_course());
+    ride_until(stay, ACTIVATION + 1.0);  // shell 1 hits: invulnerable until +1.97
+    const auto second = of_event(ride_until(stay, ACTIVATION + 1.6), "projectile_resolved", "boss");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].outcome, "missed");
+    EXPECT_EQ(stay.boss_shots_missed(), 1);
+    EXPECT_EQ(stay.boss_shots_guarded(), 0);
+
     // Leaving the shell's lane more than 0.0756 s before it lands: missed.
     for (auto [lead, outcome] : {std::pair{0.08, "missed"}, std::pair{0.07, "hit"}}) {
         M dodge(quiet_course());
@@ -325,6 +334,18 @@ TEST(WardenFight, FinishAfterTheDefeatAndTheHoldForAShellInFlight) {
     EXPECT_NEAR(landed[0].event_time, ACTIVATION + 0.95 + 0.62, 1e-9);
     EXPECT_TRUE(r.completed && r.completion_ready);
     EXPECT_NEAR(brief.elapsed(), ACTIVATION + 0.95 + 0.62, 1e-9);
+
+    // Rules that do not hold the rider: the warden still lives at the course end, and from then on
+    // no bolt can be fired.
+    auto roaming = std::make_shared<LaneGauntletCombatDefinition>();
+    roaming->boss_must_be_defeated = false;
+    M open(quiet_course(), roaming);
+    while (!open.course_finished() && open.elapsed() < 41.0) open.advance(0.1);
+    ASSERT_TRUE(open.course_finished());
+    EXPECT_FALSE(open.boss_defeated());
+    EXPECT_FALSE(open.failed());
+    EXPECT_FALSE(open.can_request_shot());
+    EXPECT_FALSE(open.request_shot());
 }
 
 // One script of lane steps, jumps and bolts at set run times, under several step patterns.
