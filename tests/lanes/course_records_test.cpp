@@ -156,6 +156,8 @@ TEST(GauntletHazard, KindRulesTable) {
         {"telegraph 1151.9", H::ROOT_BARRIER, [](H& h) { h.telegraph_distance = 1151.9; },
          {"hazard 'h' requires at least 1.2 seconds of telegraph"}},
         {"unknown kind", "boulder", [](H&) {}, {"hazard 'h' kind is unsupported"}},
+        {"clear cue", H::ROOT_BARRIER, [](H& h) { h.clear_cue_id = "Wave"; },
+         {"hazard 'h' cue IDs must be lower_snake_case"}},
         {"everything", H::ROOT_BARRIER,
          [](H& h) {
              h.encounter_id = "E";

@@ -185,6 +185,16 @@ TEST(GauntletRun, JumpRequestsAreRememberedOnlyNearTheirTurn) {
              r.advance(0.07 + 0.03);
          },
          parabola(0.03)},
+        {"a hit drops the remembered jump",
+         [](auto& r) {
+             r.advance(1.34);
+             ASSERT_TRUE(r.request_jump());
+             r.advance(0.65);  // 0.09 s before landing, 10 units short of the barrier, too low
+             EXPECT_FALSE(r.request_jump());
+             r.advance(0.01 + 0.35 + 0.1);
+             EXPECT_EQ(r.hazards_hit(), 1);
+         },
+         -1},
     };
     for (const Case& k : cases) {
         LaneGauntletRunModel run(hazard_course({make_hazard("hit", 1920.0, 1), make_hazard("later", 20000.0, 0)}));
