@@ -151,6 +151,17 @@ TEST(WardenFight, AShellHitResetsTheStreakAndTheLastIntegrityFailsAtImpact) {
     EXPECT_EQ(run.integrity(), 0);
     EXPECT_NEAR(run.elapsed(), ACTIVATION + 0.97, 1e-9) << "the failing shell ends the step at its impact";
     EXPECT_FALSE(run.is_recovering());
+
+    // A jump does not avoid a shell, and the shell's hit does not end the jump.
+    M airborne(quiet_course());
+    airborne.advance(ACTIVATION + 0.97 - 0.3);
+    ASSERT_TRUE(airborne.request_jump());
+    const auto landed = of_event(airborne.advance(0.4).shots, "projectile_resolved", "boss");
+    ASSERT_EQ(landed.size(), 1u);
+    EXPECT_EQ(landed[0].outcome, "hit");
+    EXPECT_TRUE(airborne.is_jumping());
+    const double p = 0.4 / 0.74;
+    EXPECT_NEAR(airborne.jump_height(), 4.0 * 78.0 * p * (1.0 - p), 1e-6);
 }
 
 TEST(WardenFight, BoltsLanesExpiryAndTheDefeat) {
