@@ -187,6 +187,17 @@ TEST(StageCameraRig, LockTransitionsMoveAtMost8PxATickAndClearingWithoutALockCha
     EXPECT_EQ(r.x(), 1680.0);  // the lock's lowest centre, reached 8 px a tick
     EXPECT_EQ(steps, (1680 - 390 + 7) / 8);
 
+    // A new lock while one is on slides to the new arena too.
+    r.rig.set_camera_lock(2360, 3160);
+    EXPECT_TRUE(r.rig.is_transition_active());
+    r.tick();
+    EXPECT_EQ(r.x(), 1688.0);
+    for (int i = 0; i < 500 && r.rig.is_transition_active(); ++i) r.tick();
+    EXPECT_EQ(r.x(), 2680.0);
+    r.rig.set_camera_lock(1360, 2160);
+    for (int i = 0; i < 500 && r.rig.is_transition_active(); ++i) r.tick();
+    ASSERT_EQ(r.x(), 1680.0);
+
     r.rig.clear_camera_lock();
     EXPECT_TRUE(r.rig.is_transition_active());
     r.tick();
