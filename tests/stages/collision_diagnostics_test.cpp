@@ -213,12 +213,16 @@ TEST_F(OverlayTest, AttackRectanglesByStateAndTheTellFan) {
     struct Case {
         const char* state;
         int active_outlines, fan_arcs;
+        bool recovery_dashes;
     };
-    for (const Case& c : {Case{EnemyActor::STATE_QUEUED, 0, 0}, Case{EnemyActor::STATE_MOVE, 0, 0},
-                          Case{EnemyActor::STATE_ATTACK_ACTIVE, 1, 0}, Case{EnemyActor::STATE_TELL, 0, 3}}) {
+    // The tell comes last: the fan checks below read it.
+    for (const Case& c : {Case{EnemyActor::STATE_QUEUED, 0, 0, false}, Case{EnemyActor::STATE_MOVE, 0, 0, false},
+                          Case{EnemyActor::STATE_ATTACK_ACTIVE, 1, 0, false},
+                          Case{EnemyActor::STATE_RECOVERY, 0, 0, true}, Case{EnemyActor::STATE_TELL, 0, 3, false}}) {
         enemy->state = c.state;
         frame(0.0);
         EXPECT_EQ(outlines(CD::ATTACK_ACTIVE, 3.0f), c.active_outlines) << c.state;
+        EXPECT_EQ(!lines(CD::ATTACK_RECOVERY, 2.0f).empty(), c.recovery_dashes) << c.state;
         int arcs = 0;
         for (const DrawCommand& d : drawn())
             if (d.kind == DrawKind::POLYLINE && d.color == CD::TELL_FAN && d.points.size() == 12) ++arcs;
