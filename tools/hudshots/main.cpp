@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game_boot.h"
+#include "core/stage_bus.h"
 #include "engine/app/application.h"
 #include "engine/core/scene_tree.h"
 #include "engine/os/os.h"
@@ -37,6 +38,13 @@ void as_phone() {
     os.set_window_size({1280, 720});
     os.set_window_position({0, 0});
     os.set_safe_area(kel::Rect2(80, 0, 1120, 690));
+}
+
+// Every stage opens with its first story event, and the banner hides the HUD plates: the frames of a
+// profile's HUD take the opening story away first.
+void without_story(StageHUD& h) {
+    if (auto* bus = h.tree() ? h.tree()->service<kel::StageBus>(kel::StageBus::SERVICE_NAME) : nullptr)
+        bus->story_run_reset_requested.emit();
 }
 
 bool draw(const Shot& shot, bool phone, const std::string& out_dir) {
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
     const std::vector<Shot> shots = {
         {"swamp_walk_01", "swamp_walk_01",
          [](StageHUD& h) {
+             without_story(h);
              h.update_vitals(3, 5, 2);
              h.update_economy(137);
              h.set_objective("REACH THE MIRE GATE");
@@ -86,12 +95,14 @@ int main(int argc, char** argv) {
          }},
         {"swamp_walk_02", "swamp_walk_02_boss",
          [](StageHUD& h) {
+             without_story(h);
              h.update_vitals(4, 5, 3);
              h.update_economy(1264);
              h.update_boss_health(5, 8);
          }},
         {"swamp_walk_02", "swamp_walk_02_alert",
          [](StageHUD& h) {
+             without_story(h);
              h.update_vitals(5, 5, 1);
              h.update_economy(980);
              h.set_objective("CROSS THE CAUSEWAY");
@@ -99,6 +110,7 @@ int main(int argc, char** argv) {
          }},
         {"blackwater_bonus_run_01", "blackwater_bonus_run_01",
          [](StageHUD& h) {
+             without_story(h);
              h.update_economy(412, 36, "BEST 14 \xE2\x80\xA2 120");
              h.set_lane_indicator(0);
              h.set_progress(0.42);
@@ -106,6 +118,7 @@ int main(int argc, char** argv) {
          }},
         {"rootway_gauntlet_04", "rootway_gauntlet_04",
          [](StageHUD& h) {
+             without_story(h);
              h.update_vitals(2, 5, 2);
              h.update_economy(655);
              h.set_lane_indicator(2);
@@ -115,6 +128,7 @@ int main(int argc, char** argv) {
          }},
         {"mire_crossing_05", "mire_crossing_05",
          [](StageHUD& h) {
+             without_story(h);
              h.update_vitals(5, 5, 3);
              h.update_economy(2031);
              h.set_objective("SHOVE THE SPIDERS INTO THE MUD");
