@@ -157,6 +157,8 @@ void LaneStageDirector::_build_presentation() {
     if (AnimatedSprite2D* r = node_at_as<AnimatedSprite2D>("Rider")) {
         _rider = r;
         r->set_animation_set(_rider_animations);
+        // The root is where the board rides: the board lies 40 px below the cell's middle.
+        r->set_offset({0.0f, -40.0f});
         r->play("cruise");
     }
 
@@ -486,7 +488,7 @@ void LaneStageDirector::_hide_prize(const std::string& token_id) {
 
 void LaneStageDirector::_spawn_burst(Vector2 position) {
     Node* layer = node_at_as<Node>("BurstLayer");
-    auto burst = std::make_unique<AnimatedSprite2D>("PickupBurst");
+    auto burst = std::make_unique<AnimatedSprite2D>(strf("PickupBurst%d", ++_burst_serial));
     burst->set_animation_set(_burst_animations);
     burst->set_position(position);
     auto* placed = static_cast<AnimatedSprite2D*>((layer ? layer : this)->add_child(std::move(burst)));

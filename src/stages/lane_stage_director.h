@@ -270,6 +270,7 @@ private:
     std::unordered_map<std::string, Handle<AnimatedSprite2D>> _prizes;
     std::vector<Handle<AudioStreamPlayer>> _coin_voices;
     std::vector<Handle<AnimatedSprite2D>> _bursts;
+    int _burst_serial = 0;
     std::shared_ptr<AnimationSet> _rider_animations;
     std::shared_ptr<AnimationSet> _prize_animations;
     std::shared_ptr<AnimationSet> _burst_animations;

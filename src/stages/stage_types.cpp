@@ -2,8 +2,10 @@
 
 #include "actors/enemies/mud_spider.h"
 #include "engine/resource/node_type_registry.h"
-#include "stages/mire_crossing_05/mire_crossing_director.h"
+#include "lanes/lane_types.h"
+#include "stages/blackwater_bonus_run_01/bonus_lane_stage_director.h"
 #include "stages/blackwater_bonus_run_01/bonus_track_renderer.h"
+#include "stages/mire_crossing_05/mire_crossing_director.h"
 #include "stages/mire_crossing_05/mire_crossing_loader.h"
 #include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
 #include "stages/stage_director.h"
@@ -14,6 +16,8 @@
 namespace kel {
 
 void register_stage_types() {
+    // The lane stages read lane courses.
+    register_lane_types();
     register_node_type<StageLoader>("StageLoader");
     register_node_type<MireCrossingLoader>("MireCrossingLoader");
     register_node_type<StageDirector>("StageDirector");
@@ -24,6 +28,7 @@ void register_stage_types() {
     register_node_type<TransitionStage02Director>("TransitionStage02Director");
     register_node_type<BonusTrackRenderer>("BonusTrackRenderer");
     register_node_type<RootwayGauntletDirector>("RootwayGauntletDirector");
+    register_node_type<BonusLaneStageDirector>("BonusLaneStageDirector");
 }
 
 }  // namespace kel

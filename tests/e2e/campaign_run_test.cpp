@@ -29,6 +29,7 @@
 #include "support/temp_folder.h"
 #include "ui/landing_screen.h"
 #include "ui/placeholder_stage.h"
+#include "stages/blackwater_bonus_run_01/bonus_lane_stage_director.h"
 #include "ui/ui_types.h"
 #include "actors/actor_types.h"
 #include "actors/player/player_controller.h"
@@ -124,22 +125,28 @@ TEST(HeadlessCampaign, PlayOpensStage01WhoseRunAndOpeningStoryBeginAfterItsEntry
     EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "story_event_requested"})) << dir.read("trace.jsonl");
 }
 
-// The driver's scripted accept presses win the stand-in stages; the lane gauntlet is the real stage
-// (ridden through in-process below), so the scripted road ends when it starts.
+// The driver's scripted accept presses win the stand-in stages and skip the hand-off waits; the bonus
+// run rides its course by itself; the lane gauntlet is the real stage (ridden through in-process
+// below), so the scripted road ends when it starts.
 TEST(HeadlessCampaign, RunStartedAtStage02ReachesTheLaneGauntletThroughTheStandIns) {
     TempFolder dir;
     const Vector2 at = stage_button_centre("swamp_walk_02");
     std::string input = strf("10 touch_down 0 %d %d\n12 touch_up 0 %d %d\n", int(at.x), int(at.y), int(at.x), int(at.y)) +
-                        accept_presses(40, 600);
-    ASSERT_EQ(run_headless(dir, input, 700), 0) << dir.read("driver.log");
+                        accept_presses(40, 1300);
+    ASSERT_EQ(run_headless(dir, input, 1400), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
     const auto done = completions(trace);
     ASSERT_EQ(done.size(), 2u) << dir.read("trace.jsonl");
+    // The bonus token run is the real stage: its points are what the rider took in lane 1.
+    int bonus_points = -1;
+    for (const TraceLine& t : trace)
+        if (t.signal == "bonus_run_completed") bonus_points = t.args.at(2).get<int>();
+    ASSERT_GT(bonus_points, 0);
     int expected_score = 0;
     for (size_t i = 1; i <= 2; ++i) {
         EXPECT_EQ(done[i - 1].second, CAMPAIGN[i]);
         // Each stage builds on the previous stage's completion score.
-        expected_score += PlaceholderStage::DEFAULT_RUN_POINTS;
+        expected_score += CAMPAIGN[i] == CampaignFlow::BONUS_STAGE_ID ? bonus_points : PlaceholderStage::DEFAULT_RUN_POINTS;
         EXPECT_EQ(trace[done[i - 1].first].args.at(1).get<int>(), expected_score) << CAMPAIGN[i];
     }
     // The gauntlet started after the bonus stage: its stage definition announced, its opening story asked.
@@ -247,6 +254,20 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     accept();
     for (size_t i = 1; i + 1 < CAMPAIGN.size(); ++i) {
         SCOPED_TRACE(CAMPAIGN[i]);
+        if (CAMPAIGN[i] == CampaignFlow::BONUS_STAGE_ID) {
+            // The real bonus run: it rides in, runs its course on its own and completes.
+            auto* bonus = wait_for<BonusLaneStageDirector>(
+                [](BonusLaneStageDirector& d) { return d.is_running() && !d.is_entry_ride_active(); });
+            ASSERT_NE(bonus, nullptr);
+            EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[i]));
+            bonus = wait_for<BonusLaneStageDirector>(
+                [](BonusLaneStageDirector& d) { return d.is_completion_committed(); }, 900);
+            ASSERT_NE(bonus, nullptr);
+            EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
+            step(80);  // the exit ride, then a skip of the hand-off's wait
+            accept();
+            continue;
+        }
         if (CAMPAIGN[i] == CampaignFlow::STAGE04_ID) {
             // The lane gauntlet is the real stage: a pilot rides it, downs the warden and lets the
             // director's own completion, exit ride and hand-off run.

@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/safe_area_container.h"
+#include "stages/lane_stage_director.h"
 #include "ui/landing_screen.h"
 #include "stages/lane_stage_director.h"
 #include "stages/stage_loader.h"

@@ -32,7 +32,6 @@ TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) 
     };
     const Case cases[] = {
         {"swamp_walk_02", "STAGE COMPLETE", "SCORE 100"},
-        {"blackwater_bonus_run_01", "STAGE COMPLETE", "SCORE 100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -97,7 +96,8 @@ TEST_F(Placeholder, WinHandsOnToTheNextStageWithItsEntryScore) {
 }
 
 TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecycle) {
-    for (const char* id : {CampaignFlow::STAGE02_ID, CampaignFlow::BONUS_STAGE_ID}) {
+    // The lane stages are real now; stage 02's stand-in goes out on the bus.
+    for (const char* id : {CampaignFlow::STAGE02_ID}) {
         SCOPED_TRACE(id);
         tree.reset();
         open(scene_path(id));
@@ -117,13 +117,8 @@ TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecyc
         EXPECT_TRUE(stage->continue_button()->has_focus());
         flow->last_completed_stage_id = id;
         press("ui_accept");  // presses the focused CONTINUE
-        if (stage->is_lane_stage()) {
-            EXPECT_EQ(bus_continues, 0);
-            EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE04_ID));  // bonus -> stage 04
-        } else {
-            EXPECT_EQ(bus_continues, 1);
-            EXPECT_TRUE(flow->is_scene_transition_busy());  // stage 02 -> the bonus run
-        }
+        EXPECT_EQ(bus_continues, 1);
+        EXPECT_TRUE(flow->is_scene_transition_busy());  // stage 02 -> the bonus run
     }
 }
 

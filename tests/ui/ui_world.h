@@ -42,6 +42,8 @@ struct UiWorld : ShellWorld {
         register_ui_types();
         // Stage 01's scene is the stage runtime's own.
         register_node_type<Camera2D>("Camera2D");
+        // The bonus stage's rider.
+        register_node_type<AnimatedSprite2D>("AnimatedSprite2D");
         register_actor_types();
         // The lane gauntlet's scene is the lane runs' own.
         register_node_type<Sprite2D>("Sprite2D");
