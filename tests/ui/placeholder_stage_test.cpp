@@ -12,6 +12,7 @@
 #include "engine/core/strf.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "stages/lane_stage_director.h"
 #include "ui/placeholder_stage.h"
 #include "ui/stage_narrative_presenter.h"
 
@@ -63,20 +64,19 @@ TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) 
 
 TEST_F(Placeholder, PendingEntryIsAcknowledgedAfterTheScriptedEntryAndInputWaitsForIt) {
     boot();
-    ASSERT_EQ(flow->start_fresh_stage(CampaignFlow::BONUS_STAGE_ID), Error::OK);
+    ASSERT_EQ(flow->start_fresh_stage(CampaignFlow::STAGE02_ID), Error::OK);
     step(1 + 16 + 2);  // deferred start, fade-out, switch
     PlaceholderStage* stage = stage_of(*this);
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(stage->run_state(), PlaceholderStage::RunState::ENTERING);
-    EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::BONUS_STAGE_ID));
+    EXPECT_TRUE(flow->is_stage_entry_pending(CampaignFlow::STAGE02_ID));
     int completions = 0;
     bus->stage_completed.connect(&listener, [&](const std::string&, int, double) { ++completions; });
     press("ui_accept");  // during the entry: ignored
     EXPECT_EQ(completions, 0);
     step(int(PlaceholderStage::ENTRY_SECONDS * 64) + 1);
     EXPECT_EQ(stage->run_state(), PlaceholderStage::RunState::PLAYING);
-    EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::BONUS_STAGE_ID));
-    EXPECT_TRUE(flow->bonus_handoff_committed);
+    EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::STAGE02_ID));
     press("ui_accept");
     EXPECT_EQ(completions, 1);
 }
@@ -86,13 +86,10 @@ TEST_F(Placeholder, WinHandsOnToTheNextStageWithItsEntryScore) {
     press("ui_accept");
     // Exit walk, hold, then the request; fades; the bonus run enters.
     step(int((PlaceholderStage::EXIT_SECONDS + StageLifecycle::AUTO_ADVANCE_HOLD_SECONDS) * 64) + 40);
-    PlaceholderStage* stage = stage_of(*this);
-    ASSERT_NE(stage, nullptr);
-    EXPECT_EQ(stage->stage_id(), CampaignFlow::BONUS_STAGE_ID);
-    EXPECT_EQ(stage->score(), 100);  // stage 02's completion score
-    step(int(PlaceholderStage::ENTRY_SECONDS * 64) + 1);
-    press("attack");
-    EXPECT_EQ(flow->bonus_completion_score, 200);
+    auto* bonus = dynamic_cast<LaneStageDirector*>(tree->current_scene());
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(bonus->values().stage_id, CampaignFlow::BONUS_STAGE_ID);
+    EXPECT_EQ(flow->bonus_entry_score(), 100);  // stage 02's completion score
 }
 
 TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecycle) {

@@ -7,6 +7,7 @@
 #include "core/dev_settings.h"
 #include "core/stage_lifecycle.h"
 #include "engine/render/canvas_layer.h"
+#include "engine/render/sprite2d.h"
 #include "engine/resource/node_type_registry.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/contract.h"
@@ -43,7 +44,9 @@ struct BonusStage : ::testing::Test {
     void SetUp() override {
         reset_process_state();
         UserDataFolder::set_path(user.path());
+        // The engine's node types the two lane scenes use.
         register_node_type<AnimatedSprite2D>("AnimatedSprite2D");
+        register_node_type<Sprite2D>("Sprite2D");
         register_node_type<CanvasLayer>("CanvasLayer");
         Gui::register_types();
         register_content_types();
@@ -190,7 +193,7 @@ TEST_F(BonusStage, ContinueAfterCompletionIsTheManualHandOffToStage04) {
     hud()->press_primary_outcome();
     for (int i = 0; i < 60; ++i) step();
     ASSERT_NE(tree->current_scene(), nullptr);
-    EXPECT_EQ(tree->current_scene()->name(), "RootwayGauntlet04");
+    EXPECT_EQ(tree->current_scene()->name(), "RootwayGauntlet04") << "the manual hand-off to stage 04";
 }
 
 TEST_F(BonusStage, OtherOutcomeActionsRestartTheCampaignOrReplay) {
