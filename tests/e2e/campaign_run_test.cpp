@@ -1,6 +1,7 @@
-// The whole campaign, end to end: the headless driver with scripted input and a bus trace (landing
-// screen -> PLAY -> the five stages in order -> the landing screen again, and a run started at
-// stage 05), and the same road driven in-process, where the scenes themselves can be checked.
+// The campaign's roads with scripted input: the headless driver with a bus trace (PLAY opening
+// stage 01, runs started at stage 02 and at stage 05), and the road driven in-process, where the
+// scenes themselves can be checked. The whole campaign played by the autopilot is
+// autopilot_campaign_test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "engine/resource/scene_file.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "bus_trace.h"
 #include "support/temp_folder.h"
 #include "ui/landing_screen.h"
 #include "ui/placeholder_stage.h"
@@ -50,31 +52,6 @@ namespace {
 
 const std::vector<std::string> CAMPAIGN = {"swamp_walk_01", "swamp_walk_02", "blackwater_bonus_run_01",
                                            "rootway_gauntlet_04", "mire_crossing_05"};
-
-struct TraceLine {
-    long tick;
-    std::string signal;
-    nlohmann::json args;
-};
-
-std::vector<TraceLine> read_trace(const std::string& file) {
-    std::vector<TraceLine> out;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        const nlohmann::json j = nlohmann::json::parse(line);
-        out.push_back({j.at("tick").get<long>(), j.at("signal").get<std::string>(), j.at("args")});
-    }
-    return out;
-}
-
-nlohmann::json read_json(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return nlohmann::json::parse(s.str());
-}
 
 // Runs kelvaro-headless from the landing screen with the given input script; answers its exit code.
 int run_headless(const TempFolder& dir, const std::string& input, long frames) {

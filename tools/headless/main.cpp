@@ -4,11 +4,17 @@
 //   kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR] [--data-root DIR]
 //                    [--shot-every N | --shots T1,T2,...] [--out DIR] [--trace-bus [FILE]]
 //                    [--show-debug-hud] [--mouse-as-touch] [--help]
+//   kelvaro-headless --autopilot [--first-screens DIR] [--frames MAX] [--user-dir DIR] [--trace-bus FILE]
 //
-// Frames are 1/60 s, so frame N runs tick N-1. A shot is the frame drawn after tick T. Every
+// Frames are 1/60 s, so frame N runs tick N-1. The game's clock moves by exactly one tick a frame,
+// so a run does not depend on how fast the machine is. --autopilot plays the campaign from the
+// landing screen through the five stages and back (at most MAX frames, 15 minutes of play by
+// default), writes each stage's first screen and the landing screen at the end as PNG into DIR,
+// and reports the scenes it passed and every error logged on the way. A shot is the frame drawn after tick T. Every
 // argument, the input timeline and the output folder are checked before anything runs: a bad one
 // is a message and exit status 2. Bad packaged data stops the run with its sentence and status 1.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +29,12 @@
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/os/headless_clock.h"
+#include "engine/os/os.h"
 #include "engine/render/renderer.h"
+#include "autopilot.h"
 #include "headless_trace.h"
 
 namespace {
@@ -36,11 +46,19 @@ constexpr long MAX_FRAMES = 10'000'000;
 constexpr const char* USAGE =
     "usage: kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR]\n"
     "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
-    "                        [--trace-bus [FILE]] [--show-debug-hud] [--mouse-as-touch] [--help]\n";
+    "                        [--trace-bus [FILE]] [--show-debug-hud] [--mouse-as-touch] [--help]\n"
+    "       kelvaro-headless --autopilot [--first-screens DIR] [--frames MAX] [--user-dir DIR]\n"
+    "                        [--trace-bus FILE]\n";
+
+// The autopilot's default frame limit: fifteen minutes of play.
+constexpr long AUTOPILOT_MAX_FRAMES = 15 * 60 * 60;
 
 struct Options {
     std::string scene;
     long frames = 60;
+    bool frames_given = false;
+    bool autopilot = false;
+    std::string first_screens_dir;
     std::string input_file;
     long shot_every = 0;
     std::set<long> shots;
@@ -84,6 +102,12 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
             engine_args.push_back("--scene=" + o.scene);
         } else if (is("--frames")) {
             o.frames = parse_count(value("--frames"), "--frames takes a whole number");
+            o.frames_given = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (is("--first-screens")) {
+            o.first_screens_dir = value("--first-screens");
+            if (o.first_screens_dir.empty()) usage("--first-screens needs a folder");
         } else if (is("--input")) {
             o.input_file = value("--input");
         } else if (is("--user-dir")) {
@@ -118,11 +142,69 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
             usage("unknown option '" + a + "'");
         }
     }
+    if (o.autopilot && (!o.input_file.empty() || o.shot_every > 0 || !o.shots.empty() || !o.scene.empty()))
+        usage("--autopilot plays the campaign itself: no --input, --scene, --shots or --shot-every");
+    if (!o.first_screens_dir.empty() && !o.autopilot) usage("--first-screens needs --autopilot");
+    if (o.autopilot && !o.frames_given) o.frames = AUTOPILOT_MAX_FRAMES;
     return o;
+}
+
+bool make_folder(const std::string& dir, const char* option) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec))
+        usage(kel::strf("%s: cannot make the folder '%s'", option, dir.c_str()));
+    return true;
+}
+
+// Plays the campaign with the autopilot. Frames are drawn only for the first screens it saves.
+int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& clock) {
+    kel::Renderer& renderer = tree.ext<kel::Renderer>();
+    const bool screens = !o.first_screens_dir.empty();
+    if (screens) {
+        make_folder(o.first_screens_dir, "--first-screens");
+        renderer.use_software_surface();
+    }
+    renderer.set_frame_drawing(false);
+    kel::Autopilot pilot(tree);
+    long f = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (; f < o.frames && !pilot.done(); ++f) {
+        pilot.before_frame();
+        if (pilot.done()) break;
+        const std::string screen = screens ? pilot.screen_due() : std::string();
+        renderer.set_frame_drawing(!screen.empty());
+        clock.advance_seconds(kel::SceneTree::TICK_SECONDS);
+        tree.step_frame(kel::SceneTree::TICK_SECONDS);
+        if (!screen.empty()) {
+            const std::string file = o.first_screens_dir + "/" + screen + ".png";
+            if (!renderer.save_png(file)) {
+                std::fprintf(stderr, "kelvaro-headless: could not write %s\n", file.c_str());
+                return kel::EXIT_CANNOT_RUN;
+            }
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    renderer.set_frame_drawing(true);
+    std::string road;
+    for (const std::string& s : pilot.scenes()) road += (road.empty() ? "" : " > ") + s;
+    const bool development = kel::OS::get().is_development_build();
+    std::fprintf(stderr, "autopilot: %s after %ld frames (%.1f s of play), %s build: %s\n",
+                 pilot.done() ? "campaign done" : "campaign NOT done", f, double(f) * kel::SceneTree::TICK_SECONDS,
+                 development ? "development" : "release", road.c_str());
+    std::fprintf(stderr, "autopilot: landing screen record \"%s\"\n", pilot.record_line().c_str());
+    // Speed: wall time of the frame loop against the play time it stood for.
+    const double play = double(f) * kel::SceneTree::TICK_SECONDS;
+    std::fprintf(stderr, "autopilot: %.3f s of wall time, %.1f us a frame, %.0fx faster than play\n", wall,
+                 f ? wall * 1e6 / double(f) : 0.0, wall > 0.0 ? play / wall : 0.0);
+    return pilot.done() ? 0 : kel::EXIT_CANNOT_RUN;
 }
 
 int run(const Options& o, kel::Application& app) {
     kel::SceneTree& tree = app.tree();
+    // The game's clock: Unix time from now on, moved by one tick a frame.
+    auto clock = std::make_shared<kel::HeadlessClock>(kel::OS::get().unix_time_msec());
+    kel::OS::get().set_clock(clock);
     kel::InputTimeline timeline;
     if (!o.input_file.empty()) {
         std::string error;
@@ -149,10 +231,12 @@ int run(const Options& o, kel::Application& app) {
     kel::open_first_scene(tree, kel::first_scene_path());
     // The first scene enters at the end of this zero-length frame, before any tick.
     tree.step_frame(0.0);
+    if (o.autopilot) return run_autopilot(o, tree, *clock);
 
     for (long f = 0; f < o.frames; ++f) {
         const uint64_t tick = tree.tick_count();
         timeline.feed_until(tree, tick);
+        clock->advance_seconds(kel::SceneTree::TICK_SECONDS);
         tree.step_frame(kel::SceneTree::TICK_SECONDS);
         const long done_tick = long(tick);
         if ((o.shot_every > 0 && (done_tick + 1) % o.shot_every == 0) || o.shots.count(done_tick)) {
@@ -175,9 +259,21 @@ int main(int argc, char** argv) {
     for (auto& s : engine_args) app_argv.push_back(s.data());
     kel::Application app(int(app_argv.size()), app_argv.data());
     if (std::string why = kel::check_shared_arguments(); !why.empty()) usage(why);
+    // The autopilot keeps the error log and reports it tagged at the end, so a check can tell
+    // errors from warnings.
+    std::unique_ptr<kel::LogCapture> log;
+    if (o.autopilot) log = std::make_unique<kel::LogCapture>();
+    auto report_log = [&] {
+        if (!log) return;
+        for (const std::string& line : log->warnings()) std::fprintf(stderr, "WARNING: %s\n", line.c_str());
+        for (const std::string& line : log->errors()) std::fprintf(stderr, "ERROR: %s\n", line.c_str());
+    };
     try {
-        return run(o, app);
+        const int status = run(o, app);
+        report_log();
+        return status;
     } catch (const kel::ContractViolation& e) {
+        report_log();
         std::fprintf(stderr, "kelvaro-headless: stopped by bad packaged data: %s\n", e.what());
         return kel::EXIT_CANNOT_RUN;
     }

@@ -113,7 +113,7 @@ Transform2D Renderer::item_screen_transform(const CanvasItem* item) const {
 }
 
 void Renderer::on_stage(FrameStage stage, double /*delta*/) {
-    if (stage == FrameStage::DRAW) draw_frame();
+    if (stage == FrameStage::DRAW && _frame_drawing) draw_frame();
 }
 
 void Renderer::_collect(Node* node, int group_index, std::vector<Group>& groups, int& order) {

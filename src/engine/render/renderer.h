@@ -67,6 +67,11 @@ public:
     Color pixel(int x, int y) const;
     uint32_t pixel_word(int x, int y) const;
 
+    // Off: FrameStage::DRAW draws nothing (a headless run that needs pixels only now and then);
+    // draw_frame() still draws when called.
+    void set_frame_drawing(bool on) { _frame_drawing = on; }
+    bool is_frame_drawing() const { return _frame_drawing; }
+
     // --- the draw recorder (on by default when headless, off with a window) ---
     void set_recording(bool on) { _recording = on; }
     bool is_recording() const { return _recording; }
@@ -103,6 +108,7 @@ private:
     Vector2i _headless_size{LOGICAL_WIDTH, LOGICAL_HEIGHT};
     Color _clear = Color::black();
     bool _recording = true;
+    bool _frame_drawing = true;
     DrawRecorder _recorder;
     Handle<Camera2D> _camera;
     std::unordered_map<ObjectId, Canvas> _canvases;

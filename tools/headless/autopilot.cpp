@@ -1,0 +1,171 @@
+#include "autopilot.h"
+
+#include <algorithm>
+
+#include "core/campaign_flow.h"
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
+#include "engine/input/input_event.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "ui/landing_screen.h"
+#include "ui/placeholder_stage.h"
+
+namespace kel {
+
+// --- hands ---
+
+void PilotHands::hold(std::string_view action, bool down) {
+    const std::string a(action);
+    if (down == (_held.count(a) > 0)) return;
+    if (down) _held.insert(a);
+    else _held.erase(a);
+    _input.inject(a, down);
+}
+
+void PilotHands::tap(std::string_view action) {
+    const std::string a(action);
+    if (_held.count(a) || std::find(_tapped.begin(), _tapped.end(), a) != _tapped.end()) return;
+    _input.inject(a, true);
+    _tapped.push_back(a);
+}
+
+void PilotHands::touch(Vector2 point) {
+    if (_touching || swiping()) return;
+    _input.push_event(InputEvent::touch(0, true, point));
+    _touching = true;
+    _touch_point = point;
+}
+
+void PilotHands::swipe(Vector2 from, Vector2 to, int frames) {
+    if (_touching || swiping()) return;
+    _input.push_event(InputEvent::touch(0, true, from));
+    _swipe_from = from;
+    _swipe_to = to;
+    _swipe_frames = std::max(1, frames);
+    _swipe_frame = 0;
+}
+
+void PilotHands::release_everything() {
+    for (const std::string& a : _held) _input.inject(a, false);
+    _held.clear();
+    begin_frame();
+    if (swiping()) {
+        _input.push_event(InputEvent::touch(0, false, _swipe_to));
+        _swipe_frame = -1;
+    }
+}
+
+void PilotHands::begin_frame() {
+    for (const std::string& a : _tapped) _input.inject(a, false);
+    _tapped.clear();
+    if (_touching) {
+        _input.push_event(InputEvent::touch(0, false, _touch_point));
+        _touching = false;
+    }
+    if (swiping()) {
+        ++_swipe_frame;
+        const float t = std::min(1.0f, float(_swipe_frame) / float(_swipe_frames));
+        const Vector2 at = _swipe_from + (_swipe_to - _swipe_from) * t;
+        if (_swipe_frame <= _swipe_frames) {
+            _input.push_event(InputEvent::drag(0, at));
+        } else {
+            _input.push_event(InputEvent::touch(0, false, _swipe_to));
+            _swipe_frame = -1;
+        }
+    }
+}
+
+// --- policies ---
+
+namespace {
+
+// The landing screen: PLAY once it has the focus, on the first visit only; back from the
+// campaign it just shows the record.
+class LandingPolicy : public ScenePolicy {
+public:
+    explicit LandingPolicy(bool first_visit) : _first_visit(first_visit) {}
+    void step(Node& scene, PilotHands& hands, uint64_t) override {
+        auto& landing = static_cast<LandingScreen&>(scene);
+        if (!_first_visit || _pressed || landing.is_start_pending()) return;
+        Button* play = landing.play_button();
+        if (play && play->has_focus() && !play->is_disabled()) {
+            hands.tap("ui_accept");
+            _pressed = true;
+        }
+    }
+
+private:
+    bool _first_visit;
+    bool _pressed = false;
+};
+
+// A stand-in stage is won by an attack once its entry has played; the hand-off then runs alone.
+class StandInPolicy : public ScenePolicy {
+public:
+    void step(Node& scene, PilotHands& hands, uint64_t scene_ticks) override {
+        auto& stage = static_cast<PlaceholderStage&>(scene);
+        if (stage.run_state() == PlaceholderStage::RunState::PLAYING && scene_ticks % 10 == 0) hands.tap("attack");
+    }
+};
+
+// A scene no policy knows: the hands stay still.
+class IdlePolicy : public ScenePolicy {
+public:
+    void step(Node&, PilotHands&, uint64_t) override {}
+};
+
+constexpr const char* STAGE_IDS[] = {CampaignFlow::STAGE01_ID, CampaignFlow::STAGE02_ID, CampaignFlow::BONUS_STAGE_ID,
+                                     CampaignFlow::STAGE04_ID, CampaignFlow::STAGE05_ID};
+
+}  // namespace
+
+// --- the autopilot ---
+
+Autopilot::Autopilot(SceneTree& tree) : _tree(tree), _hands(tree.ext<Input>()) {}
+Autopilot::~Autopilot() = default;
+
+// A stage scene is the stage whose entry the campaign holds open while it plays its entry; the
+// landing screen is its own kind.
+std::string Autopilot::_identify(Node& scene) const {
+    if (dynamic_cast<LandingScreen*>(&scene)) return LANDING;
+    if (const CampaignFlow* flow = CampaignFlow::find(_tree))
+        for (const char* id : STAGE_IDS)
+            if (flow->is_stage_entry_pending(id)) return id;
+    if (auto* stand_in = dynamic_cast<PlaceholderStage*>(&scene)) return stand_in->stage_id();
+    return scene.name();
+}
+
+std::unique_ptr<ScenePolicy> Autopilot::_policy_for(Node& scene, const std::string& id) const {
+    if (id == LANDING) return std::make_unique<LandingPolicy>(_scenes.size() == 1);
+    if (dynamic_cast<PlaceholderStage*>(&scene)) return std::make_unique<StandInPolicy>();
+    return std::make_unique<IdlePolicy>();
+}
+
+void Autopilot::before_frame() {
+    _screen_due.clear();
+    _hands.begin_frame();
+    Node* scene = _tree.current_scene();
+    if (!scene || _done) return;
+    if (scene->object_id() != _scene_id) {
+        _hands.release_everything();
+        _scene_id = scene->object_id();
+        _scene_name = _identify(*scene);
+        _scenes.push_back(_scene_name);
+        _policy = _policy_for(*scene, _scene_name);
+        _scene_ticks = 0;
+    }
+    const bool back_home = _scene_name == LANDING && _scenes.size() > 1;
+    if (_scene_ticks == FIRST_SCREEN_TICKS && (_scene_name != LANDING || back_home))
+        _screen_due = back_home ? "landing_screen_end" : "first_screen_" + _scene_name;
+    if (back_home && _scene_ticks >= SETTLE_TICKS) {
+        if (Label* record = static_cast<LandingScreen*>(scene)->record_label()) _record_line = record->text();
+        _done = true;
+        return;
+    }
+    _policy->step(*scene, _hands, _scene_ticks);
+    ++_scene_ticks;
+}
+
+}  // namespace kel
