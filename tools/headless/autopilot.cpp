@@ -1,7 +1,13 @@
 #include "autopilot.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "actors/enemies/enemy_actor.h"
+#include "actors/player/player_controller.h"
+#include "actors/stage_loader_base.h"
+#include "content/stage_definition.h"
+#include "content/traversal_obstacle_definition.h"
 #include "core/campaign_flow.h"
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
@@ -9,6 +15,8 @@
 #include "engine/input/input_event.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "stages/stage_director.h"
+#include "stages/stage_loader.h"
 #include "ui/landing_screen.h"
 #include "ui/placeholder_stage.h"
 
@@ -110,6 +118,79 @@ public:
     }
 };
 
+// Stages 01, 02 and 05 seen the same way: the hero walks right, jumps the gaps in the ground and the
+// obstacles ahead, and fights what comes within reach, facing it first. While the stage is not in
+// play (its entry, its exit, a life's respawn) the hands are still.
+class SideScrollPolicy : public ScenePolicy {
+public:
+    // Root-to-root distance at which the hero's jab lands, and at which it closes in and waits.
+    static constexpr float REACH = 62.0f;
+    // A jump starts this far (root x) before a gap or an obstacle's near edge.
+    static constexpr float JUMP_LEAD_MIN = 48.0f;
+    static constexpr float JUMP_LEAD_MAX = 80.0f;
+
+    void step(Node& scene, PilotHands& hands, uint64_t scene_ticks) override {
+        auto& loader = static_cast<StageLoaderBase&>(scene);
+        PlayerController* hero = loader.get_player();
+        auto* director = scene.node_at_as<StageDirector>("StageDirector");
+        if (!_hazards_read) _read_hazards(loader);
+        if (!hero || !director || director->run_state != StageDirector::RUN_PLAYING || director->is_completion_armed()) {
+            hands.hold("move_right", false);
+            hands.hold("move_left", false);
+            return;
+        }
+        const float x = hero->position().x;
+        const EnemyActor* target = nullptr;
+        float best = 1e9f;
+        for (EnemyActor* e : director->live_enemies()) {
+            if (e->state == EnemyActor::STATE_DEFEAT || e->health <= 0) continue;
+            const float d = std::abs(e->position().x - x);
+            if (d < best) best = d, target = e;
+        }
+        bool right = true;
+        bool walk = true;
+        if (target) {
+            const float dx = target->position().x - x;
+            right = dx >= 0.0f;
+            if (std::abs(dx) <= REACH) {
+                walk = false;
+                if (hero->get_facing_right() != right) {
+                    // Turn to face it with one tick of input toward it.
+                    hands.hold(right ? "move_right" : "move_left", true);
+                    hands.hold(right ? "move_left" : "move_right", false);
+                    return;
+                }
+                if (scene_ticks % 6 == 0) hands.tap("attack");
+            }
+        }
+        hands.hold("move_right", walk && right);
+        hands.hold("move_left", walk && !right);
+        if (walk && right && hero->floor_contact()) {
+            for (const auto& [a, b] : _hazards)
+                if (x <= a - JUMP_LEAD_MIN && x >= a - JUMP_LEAD_MAX) hands.tap("jump");
+        }
+    }
+
+private:
+    // The stretches to jump over: every obstacle's collision width and every gap between ground spans.
+    void _read_hazards(StageLoaderBase& loader) {
+        _hazards_read = true;
+        if (loader.definition_res)
+            for (const auto& o : loader.definition_res->traversal_obstacles) {
+                const Rect2 r = o->collision_rect();
+                _hazards.emplace_back(r.position.x, r.position.x + r.size.x);
+            }
+        if (auto* builder = dynamic_cast<StageLoader*>(&loader)) {
+            const auto& spans = builder->get_ground_spans();
+            for (size_t i = 1; i < spans.size(); ++i)
+                _hazards.emplace_back(float(spans[i - 1].y), float(spans[i].x));
+        }
+    }
+
+    bool _hazards_read = false;
+    std::vector<std::pair<float, float>> _hazards;
+};
+
 // A scene no policy knows: the hands stay still.
 class IdlePolicy : public ScenePolicy {
 public:
@@ -140,6 +221,8 @@ std::string Autopilot::_identify(Node& scene) const {
 std::unique_ptr<ScenePolicy> Autopilot::_policy_for(Node& scene, const std::string& id) const {
     if (id == LANDING) return std::make_unique<LandingPolicy>(_scenes.size() == 1);
     if (dynamic_cast<PlaceholderStage*>(&scene)) return std::make_unique<StandInPolicy>();
+    if (dynamic_cast<StageLoaderBase*>(&scene) && scene.node_at_as<StageDirector>("StageDirector"))
+        return std::make_unique<SideScrollPolicy>();
     return std::make_unique<IdlePolicy>();
 }
 
