@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/enemies/bogroot_matriarch.h"
 #include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "actors/stage_loader_base.h"
@@ -118,6 +119,15 @@ public:
     }
 };
 
+template <class T>
+T* find_descendant(Node& node) {
+    for (const auto& child : node.children()) {
+        if (auto* t = dynamic_cast<T*>(child.get())) return t;
+        if (T* t = find_descendant<T>(*child)) return t;
+    }
+    return nullptr;
+}
+
 // Stages 01, 02 and 05 seen the same way: the hero walks right, jumps the gaps in the ground and the
 // obstacles ahead, and fights what comes within reach, facing it first. While the stage is not in
 // play (its entry, its exit, a life's respawn) the hands are still.
@@ -140,6 +150,13 @@ public:
             return;
         }
         const float x = hero->position().x;
+        // The boss appears with its fight; look for it now and then.
+        if (!_boss.get() && scene_ticks % 30 == 0) _boss = find_descendant<BogrootMatriarch>(scene);
+        const BogrootMatriarch* boss = _boss.get();
+        if (boss && boss->state != BogrootMatriarch::STATE_DORMANT && boss->state != BogrootMatriarch::STATE_DEFEAT) {
+            _fight_boss(*boss, *hero, hands, scene_ticks);
+            return;
+        }
         const EnemyActor* target = nullptr;
         float best = 1e9f;
         for (EnemyActor* e : director->live_enemies()) {
@@ -172,6 +189,52 @@ public:
     }
 
 private:
+    // The boss: stand off while it attacks, jump its root waves, step out from under the mire mark,
+    // and strike the core while it is exposed.
+    void _fight_boss(const BogrootMatriarch& boss, const PlayerController& hero, PilotHands& hands, uint64_t ticks) {
+        const float x = hero.position().x;
+        const float bx = boss.position().x;
+        const bool boss_right = bx >= x;
+        float goal = boss_right ? bx - STAND_OFF : bx + STAND_OFF;
+        bool strike = false;
+        if (boss.is_core_exposed()) {
+            const Rect2 core = boss.get_exposed_core_rect();
+            const float cx = core.center().x;
+            goal = cx >= x ? core.position.x - REACH + 30.0f : core.end().x + REACH - 30.0f;
+            strike = std::abs(goal - x) < 24.0f || (cx >= x ? x >= goal : x <= goal);
+        }
+        // The mire mark: leave it toward the side with more room from the boss.
+        if (const auto* mire = boss.current_mire_effect(); mire && !mire->active) {
+            const float mx = float(boss.mire_target_x());
+            if (std::abs(mx - x) < MIRE_CLEARANCE) goal = mx + (boss_right ? -MIRE_CLEARANCE : MIRE_CLEARANCE);
+        }
+        bool wave_near = false;
+        for (int i = 0; i < 2; ++i) {
+            const auto& w = boss.root_wave_record(i);
+            if (!w.in_use || !w.damage_enabled || w.damage_consumed) continue;
+            const float ahead = (x - w.root.x) * (w.direction >= 0.0f ? 1.0f : -1.0f);
+            if (ahead > 0.0f && ahead < WAVE_JUMP_DISTANCE) wave_near = true;
+        }
+        if (wave_near && hero.floor_contact()) hands.tap("jump");
+        if (strike) {
+            hands.hold("move_right", false);
+            hands.hold("move_left", false);
+            if (hero.get_facing_right() != boss_right) {
+                hands.hold(boss_right ? "move_right" : "move_left", true);
+                return;
+            }
+            if (ticks % 6 == 0) hands.tap("attack");
+            return;
+        }
+        const float dx = goal - x;
+        hands.hold("move_right", dx > 8.0f);
+        hands.hold("move_left", dx < -8.0f);
+    }
+
+    static constexpr float STAND_OFF = 200.0f;
+    static constexpr float MIRE_CLEARANCE = 96.0f;
+    static constexpr float WAVE_JUMP_DISTANCE = 96.0f;
+
     // The stretches to jump over: every obstacle's collision width and every gap between ground spans.
     void _read_hazards(StageLoaderBase& loader) {
         _hazards_read = true;
@@ -187,6 +250,7 @@ private:
         }
     }
 
+    Handle<BogrootMatriarch> _boss;
     bool _hazards_read = false;
     std::vector<std::pair<float, float>> _hazards;
 };
