@@ -133,7 +133,11 @@ T* find_descendant(Node& node) {
 // play (its entry, its exit, a life's respawn) the hands are still.
 class SideScrollPolicy : public ScenePolicy {
 public:
-    // Root-to-root distance at which the hero's jab lands, and at which it closes in and waits.
+    // The reach of the hero's jab in front of its root, and the lowest point of its band above the
+    // root (the packaged jab and duck jab shapes).
+    static constexpr float JAB_NEAR = 16.0f;
+    static constexpr float JAB_FAR = 64.0f;
+    static constexpr float JAB_BAND_BOTTOM = 50.0f;
     static constexpr float REACH = 62.0f;
     // A jump starts this far (root x) before a gap or an obstacle's near edge.
     static constexpr float JUMP_LEAD_MIN = 48.0f;
@@ -166,20 +170,32 @@ public:
         }
         bool right = true;
         bool walk = true;
+        bool duck = false;
         if (target) {
-            const float dx = target->position().x - x;
-            right = dx >= 0.0f;
-            if (std::abs(dx) <= REACH) {
+            // The jab reaches JAB_NEAR..JAB_FAR in front of the root, at chest height; a body whose
+            // hurt rectangle lies below that band takes the duck jab.
+            const Rect2 hurt = target->get_hurt_rect();
+            right = hurt.center().x >= x;
+            const float near_edge = right ? hurt.position.x - x : x - hurt.end().x;
+            const float far_edge = right ? hurt.end().x - x : x - hurt.position.x;
+            const bool low = hurt.position.y > hero->position().y - JAB_BAND_BOTTOM;
+            if (near_edge < JAB_FAR - 6.0f && far_edge > JAB_NEAR + 4.0f) {
                 walk = false;
+                duck = low;
                 if (hero->get_facing_right() != right) {
                     // Turn to face it with one tick of input toward it.
+                    hands.hold("duck", false);
                     hands.hold(right ? "move_right" : "move_left", true);
                     hands.hold(right ? "move_left" : "move_right", false);
                     return;
                 }
                 if (scene_ticks % 6 == 0) hands.tap("attack");
+            } else if (far_edge <= JAB_NEAR + 4.0f) {
+                // Too close to land a blow: step back from it.
+                right = !right;
             }
         }
+        hands.hold("duck", duck);
         hands.hold("move_right", walk && right);
         hands.hold("move_left", walk && !right);
         if (walk && right && hero->floor_contact()) {
