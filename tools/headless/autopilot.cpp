@@ -92,21 +92,26 @@ namespace {
 
 // The landing screen: PLAY once it has the focus, on the first visit only; back from the
 // campaign it just shows the record.
+// With a stage to start at, it taps that stage's button instead.
 class LandingPolicy : public ScenePolicy {
 public:
-    explicit LandingPolicy(bool first_visit) : _first_visit(first_visit) {}
+    LandingPolicy(bool first_visit, std::string start_at) : _first_visit(first_visit), _start_at(std::move(start_at)) {}
     void step(Node& scene, PilotHands& hands, uint64_t) override {
         auto& landing = static_cast<LandingScreen&>(scene);
         if (!_first_visit || _pressed || landing.is_start_pending()) return;
         Button* play = landing.play_button();
-        if (play && play->has_focus() && !play->is_disabled()) {
+        if (!play || !play->has_focus() || play->is_disabled()) return;
+        _pressed = true;
+        if (_start_at.empty()) {
             hands.tap("ui_accept");
-            _pressed = true;
+        } else if (Button* stage = landing.stage_button(_start_at)) {
+            hands.touch(stage->global_rect().center());
         }
     }
 
 private:
     bool _first_visit;
+    std::string _start_at;
     bool _pressed = false;
 };
 
@@ -284,7 +289,14 @@ constexpr const char* STAGE_IDS[] = {CampaignFlow::STAGE01_ID, CampaignFlow::STA
 
 // --- the autopilot ---
 
-Autopilot::Autopilot(SceneTree& tree) : _tree(tree), _hands(tree.ext<Input>()) {}
+Autopilot::Autopilot(SceneTree& tree, std::string start_at)
+    : _tree(tree), _hands(tree.ext<Input>()), _start_at(std::move(start_at)) {}
+
+bool Autopilot::is_stage_id(std::string_view id) {
+    for (const char* s : STAGE_IDS)
+        if (id == s) return true;
+    return false;
+}
 Autopilot::~Autopilot() = default;
 
 // A stage scene is the stage whose entry the campaign holds open while it plays its entry; the
@@ -299,7 +311,7 @@ std::string Autopilot::_identify(Node& scene) const {
 }
 
 std::unique_ptr<ScenePolicy> Autopilot::_policy_for(Node& scene, const std::string& id) const {
-    if (id == LANDING) return std::make_unique<LandingPolicy>(_scenes.size() == 1);
+    if (id == LANDING) return std::make_unique<LandingPolicy>(_scenes.size() == 1, _start_at);
     if (dynamic_cast<PlaceholderStage*>(&scene)) return std::make_unique<StandInPolicy>();
     if (dynamic_cast<StageLoaderBase*>(&scene) && scene.node_at_as<StageDirector>("StageDirector"))
         return std::make_unique<SideScrollPolicy>();

@@ -72,7 +72,9 @@ public:
     // Ticks the landing screen shows at the end before the autopilot calls the campaign done.
     static constexpr uint64_t SETTLE_TICKS = 40;
 
-    explicit Autopilot(SceneTree& tree);
+    // start_at: empty for PLAY (the whole campaign), or the stage whose landing-screen button it taps.
+    explicit Autopilot(SceneTree& tree, std::string start_at = "");
+    static bool is_stage_id(std::string_view id);
     ~Autopilot();
 
     void before_frame();
@@ -91,6 +93,7 @@ private:
 
     SceneTree& _tree;
     PilotHands _hands;
+    std::string _start_at;
     ObjectId _scene_id = 0;
     std::string _scene_name;
     std::unique_ptr<ScenePolicy> _policy;

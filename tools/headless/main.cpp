@@ -4,12 +4,13 @@
 //   kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR] [--data-root DIR]
 //                    [--shot-every N | --shots T1,T2,...] [--out DIR] [--trace-bus [FILE]]
 //                    [--show-debug-hud] [--mouse-as-touch] [--help]
-//   kelvaro-headless --autopilot [--first-screens DIR] [--frames MAX] [--user-dir DIR] [--trace-bus FILE]
+//   kelvaro-headless --autopilot [--start-at STAGE_ID] [--first-screens DIR] [--frames MAX]
+//                    [--user-dir DIR] [--trace-bus FILE]
 //
 // Frames are 1/60 s, so frame N runs tick N-1. The game's clock moves by exactly one tick a frame,
 // so a run does not depend on how fast the machine is. --autopilot plays the campaign from the
 // landing screen through the five stages and back (at most MAX frames, 15 minutes of play by
-// default), writes each stage's first screen and the landing screen at the end as PNG into DIR,
+// default), or from the stage button STAGE_ID to the end, writes each stage's first screen and the landing screen at the end as PNG into DIR,
 // and reports the scenes it passed and every error logged on the way. A shot is the frame drawn after tick T. Every
 // argument, the input timeline and the output folder are checked before anything runs: a bad one
 // is a message and exit status 2. Bad packaged data stops the run with its sentence and status 1.
@@ -47,8 +48,8 @@ constexpr const char* USAGE =
     "usage: kelvaro-headless [--scene PATH] [--frames N] [--input FILE] [--user-dir DIR]\n"
     "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
     "                        [--trace-bus [FILE]] [--show-debug-hud] [--mouse-as-touch] [--help]\n"
-    "       kelvaro-headless --autopilot [--first-screens DIR] [--frames MAX] [--user-dir DIR]\n"
-    "                        [--trace-bus FILE]\n";
+    "       kelvaro-headless --autopilot [--start-at STAGE_ID] [--first-screens DIR] [--frames MAX]\n"
+    "                        [--user-dir DIR] [--trace-bus FILE]\n";
 
 // The autopilot's default frame limit: fifteen minutes of play.
 constexpr long AUTOPILOT_MAX_FRAMES = 15 * 60 * 60;
@@ -58,6 +59,7 @@ struct Options {
     long frames = 60;
     bool frames_given = false;
     bool autopilot = false;
+    std::string start_at;
     std::string first_screens_dir;
     std::string input_file;
     long shot_every = 0;
@@ -105,6 +107,9 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
             o.frames_given = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (is("--start-at")) {
+            o.start_at = value("--start-at");
+            if (!kel::Autopilot::is_stage_id(o.start_at)) usage("--start-at takes a stage id, not '" + o.start_at + "'");
         } else if (is("--first-screens")) {
             o.first_screens_dir = value("--first-screens");
             if (o.first_screens_dir.empty()) usage("--first-screens needs a folder");
@@ -144,7 +149,8 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
     }
     if (o.autopilot && (!o.input_file.empty() || o.shot_every > 0 || !o.shots.empty() || !o.scene.empty()))
         usage("--autopilot plays the campaign itself: no --input, --scene, --shots or --shot-every");
-    if (!o.first_screens_dir.empty() && !o.autopilot) usage("--first-screens needs --autopilot");
+    if ((!o.first_screens_dir.empty() || !o.start_at.empty()) && !o.autopilot)
+        usage("--first-screens and --start-at need --autopilot");
     if (o.autopilot && !o.frames_given) o.frames = AUTOPILOT_MAX_FRAMES;
     return o;
 }
@@ -166,16 +172,26 @@ int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& cl
         renderer.use_software_surface();
     }
     renderer.set_frame_drawing(false);
-    kel::Autopilot pilot(tree);
+    kel::Autopilot pilot(tree, o.start_at);
     long f = 0;
-    const auto started = std::chrono::steady_clock::now();
+    // Wall time of every frame, and apart those in which a new scene came in (its loading).
+    double wall = 0.0, load_wall = 0.0;
+    long loads = 0;
     for (; f < o.frames && !pilot.done(); ++f) {
         pilot.before_frame();
         if (pilot.done()) break;
         const std::string screen = screens ? pilot.screen_due() : std::string();
         renderer.set_frame_drawing(!screen.empty());
+        const kel::Node* scene_before = tree.current_scene();
+        const auto frame_start = std::chrono::steady_clock::now();
         clock.advance_seconds(kel::SceneTree::TICK_SECONDS);
         tree.step_frame(kel::SceneTree::TICK_SECONDS);
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frame_start).count();
+        wall += spent;
+        if (tree.current_scene() != scene_before) {
+            load_wall += spent;
+            ++loads;
+        }
         if (!screen.empty()) {
             const std::string file = o.first_screens_dir + "/" + screen + ".png";
             if (!renderer.save_png(file)) {
@@ -184,7 +200,6 @@ int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& cl
             }
         }
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     renderer.set_frame_drawing(true);
     std::string road;
     for (const std::string& s : pilot.scenes()) road += (road.empty() ? "" : " > ") + s;
@@ -193,10 +208,15 @@ int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& cl
                  pilot.done() ? "campaign done" : "campaign NOT done", f, double(f) * kel::SceneTree::TICK_SECONDS,
                  development ? "development" : "release", road.c_str());
     std::fprintf(stderr, "autopilot: landing screen record \"%s\"\n", pilot.record_line().c_str());
-    // Speed: wall time of the frame loop against the play time it stood for.
+    // Speed: wall time of the frames against the play time they stood for, and the steady frames
+    // (those without a scene coming in) on their own.
     const double play = double(f) * kel::SceneTree::TICK_SECONDS;
-    std::fprintf(stderr, "autopilot: %.3f s of wall time, %.1f us a frame, %.0fx faster than play\n", wall,
-                 f ? wall * 1e6 / double(f) : 0.0, wall > 0.0 ? play / wall : 0.0);
+    const long steady = f - loads;
+    std::fprintf(stderr,
+                 "autopilot: %.3f s of wall time for %.1f s of play (%.0fx), %.1f us a frame; %ld steady frames at "
+                 "%.1f us, %ld scene loads in %.3f s\n",
+                 wall, play, wall > 0.0 ? play / wall : 0.0, f ? wall * 1e6 / double(f) : 0.0, steady,
+                 steady ? (wall - load_wall) * 1e6 / double(steady) : 0.0, loads, load_wall);
     return pilot.done() ? 0 : kel::EXIT_CANNOT_RUN;
 }
 
