@@ -1,10 +1,12 @@
 #include "autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "actors/enemies/bogroot_matriarch.h"
 #include "actors/enemies/enemy_actor.h"
+#include "actors/enemies/mud_spider.h"
 #include "actors/player/player_controller.h"
 #include "actors/stage_loader_base.h"
 #include "content/stage_definition.h"
@@ -16,6 +18,12 @@
 #include "engine/input/input_event.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "lanes/lane_gauntlet_combat_definition.h"
+#include "lanes/lane_gauntlet_combat_run_model.h"
+#include "lanes/lane_gauntlet_course_definition.h"
+#include "lanes/lane_run_hazard_definition.h"
+#include "stages/mire_crossing_05/mire_crossing_loader.h"
+#include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 #include "ui/landing_screen.h"
@@ -176,7 +184,12 @@ public:
         bool right = true;
         bool walk = true;
         bool duck = false;
-        if (target) {
+        const auto* mire = dynamic_cast<const MireCrossingLoader*>(&loader);
+        const bool on_mud = mire && mire->surface_at_x(double(x)) == "mud";
+        if (target && dynamic_cast<const MudSpider*>(target)) {
+            // A spider is shoved, not struck: walk (or hop) into it, toward where it stands.
+            right = target->position().x >= x;
+        } else if (target) {
             // The jab reaches JAB_NEAR..JAB_FAR in front of the root, at chest height; a body whose
             // hurt rectangle lies below that band takes the duck jab.
             const Rect2 hurt = target->get_hurt_rect();
@@ -203,6 +216,8 @@ public:
         hands.hold("duck", duck);
         hands.hold("move_right", walk && right);
         hands.hold("move_left", walk && !right);
+        // Mud swallows a hero who stands on it: hop on as soon as a foot touches it.
+        if (on_mud && hero->floor_contact()) hands.tap("jump");
         if (walk && right && hero->floor_contact()) {
             for (const auto& [a, b] : _hazards)
                 if (x <= a - JUMP_LEAD_MIN && x >= a - JUMP_LEAD_MAX) hands.tap("jump");
@@ -276,6 +291,86 @@ private:
     std::vector<std::pair<float, float>> _hazards;
 };
 
+// Lane steps through the lane actions, one press at a time, until the target lane is reached.
+void steer_to(PilotHands& hands, int target_lane, int wanted) {
+    if (wanted < target_lane) hands.tap("lane_up");
+    else if (wanted > target_lane) hands.tap("lane_down");
+}
+
+// The gauntlet: before each row it leaves a lane with a spore trap (lane 1 when it is free, else
+// the nearest free lane), jumps a barrier or a pit in the middle of its clear window, and at the end
+// holds lane 1 and fires at the warden, stepping aside from a shell that is about to land there.
+class GauntletPolicy : public ScenePolicy {
+public:
+    void step(Node& scene, PilotHands& hands, uint64_t) override {
+        auto& director = static_cast<RootwayGauntletDirector&>(scene);
+        const LaneGauntletRunModel* model = director.model();
+        if (!model || !director.is_running() || director.is_completion_committed() || !director.controls_enabled())
+            return;
+        const LaneGauntletCourseDefinition& course = *model->course();
+        const int lane = model->target_lane_index();
+        const LaneGauntletCombatRunModel* combat = director.combat_model();
+        if (combat && (combat->boss_active() || combat->course_finished())) {
+            _fight_warden(*combat, course, hands, lane);
+            return;
+        }
+        // The next row still ahead: the hazards of the nearest unresolved encounter.
+        double row = -1.0;
+        for (const auto& h : course.hazards)
+            if (h && !model->is_encounter_resolved(h->encounter_id) && h->distance > model->distance() &&
+                (row < 0.0 || h->distance < row))
+                row = h->distance;
+        if (row < 0.0) {
+            steer_to(hands, lane, 1);
+            return;
+        }
+        std::array<const LaneRunHazardDefinition*, LaneGauntletCourseDefinition::LANE_COUNT> in_lane{};
+        for (const auto& h : course.hazards)
+            if (h && std::abs(h->distance - row) < 0.5 && h->lane_index >= 0 && h->lane_index < int(in_lane.size()))
+                in_lane[size_t(h->lane_index)] = h.get();
+        auto trapped = [&](int l) {
+            return in_lane[size_t(l)] && in_lane[size_t(l)]->kind == LaneRunHazardDefinition::SPORE_TRAP;
+        };
+        int wanted = lane;
+        if (trapped(lane)) {
+            wanted = -1;
+            for (int l : {1, lane - 1, lane + 1, 0, 2})
+                if (l >= 0 && l < int(in_lane.size()) && !trapped(l)) {
+                    wanted = l;
+                    break;
+                }
+            if (wanted < 0) wanted = lane;
+        } else if (!trapped(1) && lane != 1) {
+            wanted = 1;
+        }
+        steer_to(hands, lane, wanted);
+        // A jump so the row falls in the middle of the window in which the rider clears it.
+        const LaneRunHazardDefinition* ahead = in_lane[size_t(wanted)];
+        if (ahead && ahead->can_be_jump_cleared() && !model->is_jumping()) {
+            const double span = course.speed * course.jump_duration;
+            const double need = std::clamp(ahead->required_jump_height / (4.0 * course.jump_peak_height), 0.0, 0.25);
+            const double u_min = 0.5 - std::sqrt(0.25 - need);
+            const double lo = span * u_min;
+            const double hi = std::min(span * (1.0 - u_min), span - ahead->longitudinal_extent);
+            if (row - model->distance() <= 0.5 * (lo + hi)) hands.tap("runner_jump");
+        }
+    }
+
+private:
+    void _fight_warden(const LaneGauntletCombatRunModel& combat, const LaneGauntletCourseDefinition& course,
+                       PilotHands& hands, int lane) {
+        const int home = combat.combat_definition() ? combat.combat_definition()->boss_lane_index : 1;
+        int wanted = home;
+        for (const ProjectileView& shot : combat.active_projectiles()) {
+            if (shot.owner != LaneGauntletCombatDefinition::BOSS || shot.lane_index != home) continue;
+            const double landing_in = (1.0 - shot.progress) * shot.travel_seconds;
+            if (landing_in < course.lane_change_seconds + 0.25) wanted = home == 0 ? 1 : home - 1;
+        }
+        steer_to(hands, lane, wanted);
+        if (lane == home && wanted == home && combat.can_request_shot()) hands.tap("runner_shoot");
+    }
+};
+
 // A scene no policy knows: the hands stay still.
 class IdlePolicy : public ScenePolicy {
 public:
@@ -313,6 +408,7 @@ std::string Autopilot::_identify(Node& scene) const {
 std::unique_ptr<ScenePolicy> Autopilot::_policy_for(Node& scene, const std::string& id) const {
     if (id == LANDING) return std::make_unique<LandingPolicy>(_scenes.size() == 1, _start_at);
     if (dynamic_cast<PlaceholderStage*>(&scene)) return std::make_unique<StandInPolicy>();
+    if (dynamic_cast<RootwayGauntletDirector*>(&scene)) return std::make_unique<GauntletPolicy>();
     if (dynamic_cast<StageLoaderBase*>(&scene) && scene.node_at_as<StageDirector>("StageDirector"))
         return std::make_unique<SideScrollPolicy>();
     return std::make_unique<IdlePolicy>();
