@@ -51,12 +51,16 @@ public:
         if (!_kind(t.has_value(), key, "a text")) return std::nullopt;
         return t;
     }
-    std::optional<int> whole(std::string_view key) const {
+    std::optional<double> number(std::string_view key) const {
         const Value* v = value(key);
         if (!v) return std::nullopt;
         auto n = json_number(*v);
         if (!_kind(n.has_value() && std::isfinite(*n), key, "a number")) return std::nullopt;
-        return clamp_to_int(*n);
+        return n;
+    }
+    std::optional<int> whole(std::string_view key) const {
+        const auto n = number(key);
+        return n ? std::optional<int>(clamp_to_int(*n)) : std::nullopt;
     }
     std::optional<Vector2i> pair(std::string_view key) const {
         const Value* v = value(key);
@@ -494,7 +498,8 @@ bool StageArtLoader::_load_phase09_presentation() {
 bool StageArtLoader::_attach_pit_hazard_cue(Sprite2D& rim, const Dict& asset) {
     const Fields a(asset, "Phase 09 pit rim");
     const auto hazard_id = a.text("hazard_id");
-    const auto gap_width = a.whole("gap_width_px");
+    // A number, not cut: a marker width off the typed gap by a fraction is refused too.
+    const auto gap_width = a.number("gap_width_px");
     const auto gap = a.pair("floor_gap_world_x");
     const auto root = a.pair("world_root");
     if (!hazard_id || !gap_width || !gap || !root) return false;
@@ -509,11 +514,12 @@ bool StageArtLoader::_attach_pit_hazard_cue(Sprite2D& rim, const Dict& asset) {
     const Vector2 centre{float((pit->floor_gap_x.x + pit->floor_gap_x.y) * 0.5), float(pit->world_root.y)};
     if (!contract_check(*gap == pit->floor_gap_x, strf("Pit gameplay cue span must match the causal floor gap: %s", id)) ||
         !contract_check(*root == pit->world_root, strf("Pit gameplay cue root must match the typed hazard root: %s", id)) ||
-        !contract_check(*gap_width == pit->gap_width(), strf("Pit gameplay cue width must match causal floor gap: %s", id)) ||
+        !contract_check(*gap_width == double(pit->gap_width()),
+                        strf("Pit gameplay cue width must match causal floor gap: %s", id)) ||
         !contract_check(rim.position() == centre, strf("Pit gameplay cue must be centered on the causal floor gap: %s", id)))
         return false;
     auto cue = std::make_unique<PitHazardCue>();
-    cue->configure(*hazard_id, double(*gap_width));
+    cue->configure(*hazard_id, *gap_width);
     rim.add_owned(std::move(cue));
     return true;
 }

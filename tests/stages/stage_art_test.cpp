@@ -290,6 +290,8 @@ TEST_F(StageArt, PlacementRulesOfStage01) {
          "Pit gameplay cue span must match the causal floor gap: sinkhole_gap_01"},
         {Art::PHASE09_HAZARDS, [](Dict& d) { row(d, "runtime_assets", 2).set("gap_width_px", Value(72)); },
          "Pit gameplay cue width must match causal floor gap: sinkhole_gap_01"},
+        {Art::PHASE09_HAZARDS, [](Dict& d) { row(d, "runtime_assets", 2).set("gap_width_px", Value(64.5)); },
+         "Pit gameplay cue width must match causal floor gap: sinkhole_gap_01"},
         {Art::PHASE09_HAZARDS, [](Dict& d) { row(d, "runtime_assets", 2).set("hazard_id", Value("dry_gap_09")); },
          "Pit presentation has no typed hazard: dry_gap_09"},
         {Art::PHASE08_ENVIRONMENT, [](Dict& d) { d.set("chunks", Value(List{})); },
