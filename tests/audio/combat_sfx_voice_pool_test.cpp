@@ -52,14 +52,20 @@ TEST_F(VoicePool, AFullPoolStealsOnlyFromStrictlyLowerRanksEarliestFirst) {
     add_cue(cue_entry("sfx_high", 0.0, 12, "high"));
     add_cue(cue_entry("sfx_medium", 0.0, 12, "medium"));
     add_cue(cue_entry("sfx_critical", 0.0, 12, "critical"));
+    add_cue(cue_entry("sfx_high_b", 0.0, 12, "high"));
+    add_cue(cue_entry("sfx_state", 0.0, 12, "critical_state"));
     boot_stage01();
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(sfx->play_cue("sfx_high"));
     EXPECT_FALSE(sfx->play_cue("sfx_medium"));
+    EXPECT_FALSE(sfx->play_cue("sfx_high_b")) << "an equal rank steals nothing";
     EXPECT_EQ(sfx->play_sequence(), 12) << "a refused play uses no sequence number";
     EXPECT_TRUE(sfx->play_cue("sfx_critical"));
     EXPECT_EQ(voices()[0], "sfx_critical") << "the earliest high play gives way";
     EXPECT_TRUE(sfx->play_cue("sfx_critical"));
     EXPECT_EQ(voices()[1], "sfx_critical");
+    // No critical cue takes a voice from another critical one.
+    for (int i = 2; i < 12; ++i) ASSERT_TRUE(sfx->play_cue("sfx_critical"));
+    EXPECT_FALSE(sfx->play_cue("sfx_state"));
 }
 
 TEST_F(VoicePool, TheLowestRankGoesFirstThenTheEarliestOfTheNextRank) {
