@@ -1,7 +1,7 @@
 #pragma once
 // A simple pilot for the lane gauntlet, called once a frame: it leaves a lane with a spore trap in
 // the next row, jumps the barrier or gap in its lane 200 course units ahead (high enough over a
-// barrier, airborne over a whole gap) and shoots whenever it can. Enough to finish the packaged
+// barrier, airborne over a whole gap) and shoots whenever it can (unless told not to). Enough to finish the packaged
 // course and down the warden, so a whole campaign can be driven through the real stage.
 #include <cstdlib>
 #include <limits>
@@ -12,7 +12,7 @@
 
 namespace kel::test {
 
-inline void pilot_gauntlet(RootwayGauntletDirector& d) {
+inline void pilot_gauntlet(RootwayGauntletDirector& d, bool shoot = true) {
     const LaneGauntletRunModel* run = d.model();
     if (!run || !d.is_running()) return;
     const double at = run->distance();
@@ -36,7 +36,7 @@ inline void pilot_gauntlet(RootwayGauntletDirector& d) {
     }
     const int target = run->target_lane_index();
     if ((blocked(target, "root_barrier") || blocked(target, "pit_gap")) && row - at <= 200.0) d.request_jump();
-    d.request_shoot();
+    if (shoot) d.request_shoot();
 }
 
 }  // namespace kel::test

@@ -3,6 +3,12 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/input/input_map.h"
+#include "engine/input/key.h"
+#include "engine/io/json_value.h"
+#include "engine/io/packaged_data.h"
+#include "engine/render/textures.h"
+#include "ui/hud_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +445,37 @@ TEST_F(GauntletWorld, WithoutCombatThereIsNoWardenAndShootStaysOff) {
     EXPECT_EQ(director->combat_definition_activation_distance(), std::numeric_limits<double>::infinity());
     for (int i = 0; i < 60; ++i) frame();
     EXPECT_DOUBLE_EQ(director->presentation_distance(), director->model()->distance());
+}
+
+TEST(GauntletData, ProfileRouteBindingsAndArtFitTheStage) {
+    register_content_types();
+    register_ui_types();
+    ResourceLoader::clear_cache();
+    // The HUD: the motor row with five integrity pips and the label-only boss bar (its segmented
+    // form takes only 8, the warden has 6).
+    auto profile = ResourceLoader::load_as<HudProfile>("ui/hud_profiles/rootway_gauntlet_04.res.json");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->is_motor_row());
+    EXPECT_EQ(profile->health_pips, 5);
+    EXPECT_TRUE(profile->has_label_boss());
+    // The route: start, warden, completion; markerless banners.
+    auto def = ResourceLoader::load_as<StageDefinition>("content/stage04/rootway_gauntlet_04_stage_definition.res.json");
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->story_event_ids,
+              (std::vector<std::string>{"gauntlet_rootway_entry", "gauntlet_warden_wakes", "gauntlet_warden_felled"}));
+    Value contract;
+    ASSERT_TRUE(parse_json(PackagedData::read_text(def->narrative_contract_path).text, contract));
+    for (const Value& e : contract.as_dict().find("events")->as_list())
+        EXPECT_TRUE(e.as_dict().find("markerless")->as_bool());
+    // Jump and shoot have keys of their own.
+    const InputMap map = InputMap::default_map();
+    EXPECT_TRUE(map.is_key_bound("runner_jump", Key::SPACE));
+    EXPECT_TRUE(map.is_key_bound("runner_shoot", Key::L));
+    // The six textures; the pit gap spans its 336 course units at half a pixel each.
+    for (const char* file : {"root_barrier.png", "pit_gap.png", "spore_trap.png", "rootway_warden.png",
+                             "player_seed_bolt.png", "warden_spore_shell.png"})
+        EXPECT_NE(Textures::load(std::string(RootwayGauntletDirector::ART_FOLDER) + file), nullptr) << file;
+    EXPECT_EQ(Textures::load(std::string(RootwayGauntletDirector::ART_FOLDER) + "pit_gap.png")->width(), 168);
 }
 
 }  // namespace
