@@ -315,6 +315,25 @@ TEST_F(OverlayTest, MotionTextsOnlyForAnActorWithEventsOrSources) {
         return near(l.first, root + Vector2(0, 4)) && near(l.second, root + Vector2(24, 4));
     }));
 
+    // Each motion event i: its requested motion × 12 from 8 + 3 i px below the root, its applied
+    // motion from one pixel lower.
+    EnemyMotionEvent first, second;
+    first.requested = {1, 0};
+    first.applied = {0.5f, 0};
+    second.requested = {-1, 0};
+    second.applied = {-2, 0};
+    enemy->last_motion_events = {first, second};
+    frame(0.0);
+    auto drawn_between = [&](Color c, Vector2 a, Vector2 b) {
+        const auto all = lines(c, 1.0f);
+        return std::any_of(all.begin(), all.end(), [&](auto l) { return near(l.first, a) && near(l.second, b); });
+    };
+    EXPECT_TRUE(drawn_between(CD::REQUESTED_EVENT, root + Vector2(0, 8), root + Vector2(12, 8)));
+    EXPECT_TRUE(drawn_between(CD::APPLIED_EVENT, root + Vector2(0, 9), root + Vector2(6, 9)));
+    EXPECT_TRUE(drawn_between(CD::REQUESTED_EVENT, root + Vector2(0, 11), root + Vector2(-12, 11)));
+    EXPECT_TRUE(drawn_between(CD::APPLIED_EVENT, root + Vector2(0, 12), root + Vector2(-24, 12)));
+    enemy->last_motion_events.clear();
+
     enemy->last_request_sources.clear();
     frame(0.0);
     int near_enemy = 0;

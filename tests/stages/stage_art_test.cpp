@@ -286,6 +286,8 @@ TEST_F(StageArt, PlacementRulesOfStage01) {
          "Duplicate Phase 09 placement: root_hop_log_01_art"},
         {Art::PHASE09_PLACEMENTS, [](Dict& d) { d.find("placements")->list_ptr()->pop_back(); },
          "Phase 09 requires exactly seven active placements"},
+        {Art::PHASE09_HAZARDS, [](Dict& d) { row(d, "runtime_assets", 0).set("dimensions", pair(60, 47)); },
+         "Phase 09 runtime texture dimensions changed: assets/stages/phase09_hazards/root_hop_log_01_art.png"},
         {Art::PHASE09_HAZARDS, [](Dict& d) { row(d, "runtime_assets", 2).set("floor_gap_world_x", pair(1160, 1225)); },
          "Pit gameplay cue span must match the causal floor gap: sinkhole_gap_01"},
         {Art::PHASE09_HAZARDS, [](Dict& d) { row(d, "runtime_assets", 2).set("gap_width_px", Value(72)); },

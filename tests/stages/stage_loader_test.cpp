@@ -157,6 +157,7 @@ TEST_F(StageLoaderTest, ArenaPlanesHoldTheHeroOnlyWhileSet) {
     EXPECT_LT(walk(1500, "move_left"), 1360.0);
     auto* plane = static_cast<StaticBody2D*>(loader.arena_plane_layer->child("ArenaPlane_left"));
     EXPECT_EQ(plane->collision_layer(), 0u);
+    EXPECT_EQ(plane->position(), Vector2(1400, 0)) << "a cleared wall stays where it stood";
     EXPECT_TRUE(plane->in_group("arena_plane"));
 
     EXPECT_EQ(broken_contract([&] { loader.set_arena_planes(2000, 2000); }), "Arena planes must be ordered");
