@@ -279,6 +279,25 @@ TEST_F(OverlayTest, AttackRectanglesByStateAndTheTellFan) {
         EXPECT_TRUE(lines(CD::ATTACK_STARTUP, 2.0f).empty());
     }
     EXPECT_GT(duck_jab_frames, 0);
+    // A tackle (an attack on the run) draws its rectangle too.
+    w->let_go("attack");
+    w->let_go("duck");
+    for (int i = 0; i < 60; ++i) frame();
+    w->hold("move_right");
+    for (int i = 0; i < 20; ++i) frame();
+    w->hold("attack");
+    int tackle_frames = 0, tackle_rects = 0;
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        if (w->hero()->get_state_name() != PlayerController::STATE_TACKLE) continue;
+        ++tackle_frames;
+        tackle_rects += outlines(CD::ATTACK_ACTIVE, 3.0f) == 1 || !lines(CD::ATTACK_STARTUP, 2.0f).empty() ||
+                        !lines(CD::ATTACK_RECOVERY, 2.0f).empty();
+    }
+    w->let_go("attack");
+    w->let_go("move_right");
+    EXPECT_GT(tackle_frames, 0);
+    EXPECT_EQ(tackle_rects, tackle_frames);
 }
 
 TEST_F(OverlayTest, MotionTextsOnlyForAnActorWithEventsOrSources) {
