@@ -9,6 +9,7 @@
 #include "engine/core/node2d.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/camera2d.h"
+#include "engine/render/renderer.h"
 #include "stages/stage_camera_rig.h"
 
 namespace kel {
@@ -141,10 +142,14 @@ TEST(StageCameraRig, ModesSetZoomCentreYAndTheClampsAndASwitchReseatsTheFollowPo
 TEST(StageCameraRig, ALockClampsToTheArenaAndPinsAViewWiderThanIt) {
     struct Case {
         const char* mode;
+        int viewport_width;
         double lowest, highest;
     };
-    for (const Case& c : {Case{"close", 1680, 1840}, Case{"moderate", 1760, 1760}, Case{"wide", 1760, 1760}}) {
+    // On a viewport wider than the authored 640 px the lock still keeps a 640-px window in the arena.
+    for (const Case& c : {Case{"close", 640, 1680, 1840}, Case{"moderate", 640, 1760, 1760},
+                          Case{"wide", 640, 1760, 1760}, Case{"close", 800, 1680, 1840}}) {
         Rig r(true, 1760.0);
+        r.tree.ext<Renderer>().use_software_surface(c.viewport_width, 360);
         r.dev->set_camera_mode(c.mode);
         r.tick();
         r.rig.set_camera_lock(1360, 2160);
@@ -159,6 +164,7 @@ TEST(StageCameraRig, ALockClampsToTheArenaAndPinsAViewWiderThanIt) {
         r.hero.root_x = 1200.0;
         for (int i = 0; i < 60; ++i) r.tick();
         EXPECT_EQ(r.x(), c.lowest) << c.mode;
+        EXPECT_EQ(r.rig.get_camera_world_half_width(), c.viewport_width * 0.5 * r.rig.get_camera_coverage_factor());
     }
 }
 
