@@ -106,6 +106,13 @@ TEST(BonusRun, LaneStepsCountFromTheTarget) {
     EXPECT_TRUE(run.step_lane(BonusRunModel::UP));  // reverses the change in progress
     run.advance(0.09);
     EXPECT_NEAR(run.current_lane_position(), 0.0, 1e-12);
+
+    // A quarter of the way from lane 1 to lane 2: the y blends by that fraction.
+    BonusRunModel blend(course, 1);
+    EXPECT_TRUE(blend.step_lane(BonusRunModel::DOWN));
+    blend.advance(0.045);
+    EXPECT_NEAR(blend.current_lane_position(), 1.25, 1e-12);
+    EXPECT_NEAR(blend.current_lane_y(), 215.0 + 65.0 * 0.25, 1e-9);
 }
 
 TEST(BonusRun, CompletesOnTheTimeItNeedsAndThenHolds) {
@@ -121,6 +128,12 @@ TEST(BonusRun, CompletesOnTheTimeItNeedsAndThenHolds) {
     EXPECT_FALSE(run.step_lane(BonusRunModel::UP));
     EXPECT_THAT(run.advance(1.0), IsEmpty());
     EXPECT_NEAR(run.elapsed(), 10.0, 1e-9);
+
+    // A step ending under 0.000001 short of the length completes the run on exactly the length.
+    BonusRunModel near_end(course);
+    EXPECT_THAT(ids_of(near_end.advance((9000.0 - 5e-7) / 900.0)), ElementsAre("last"));
+    EXPECT_TRUE(near_end.completed());
+    EXPECT_EQ(near_end.distance(), 9000.0);
 
     const Dict snap = run.snapshot();
     EXPECT_EQ(snap.get("course_id", Value()).as_text(), "test_course");
