@@ -8,6 +8,8 @@
 #include "engine/io/json_value.h"
 #include "engine/io/packaged_data.h"
 #include "engine/render/textures.h"
+#include "core/stage_lifecycle.h"
+#include "engine/core/strf.h"
 #include "ui/hud_profile.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +392,7 @@ TEST_F(GauntletWorld, DownTheWardenAndTheRunCompletesWithItsRecordAndTotal) {
     bool warden_shown_at_defeat = true, bar_at_defeat = true;
     double alpha_at_defeat = -1.0, alpha_after_reveal = -1.0;
     int defeat_frame = -1, f = 0;
+    bool shoot_off_after_defeat = false;
     ASSERT_TRUE(run_until([&] {
         director->request_shoot();
         ++f;
@@ -400,6 +403,7 @@ TEST_F(GauntletWorld, DownTheWardenAndTheRunCompletesWithItsRecordAndTotal) {
             bar_at_defeat = hud->is_boss_requested();
             alpha_at_defeat = director->prize_sprite(beyond)->tint().a;
         }
+        if (defeat_frame > 0 && f == defeat_frame + 30) shoot_off_after_defeat = director->shoot_button()->is_disabled();
         if (defeat_frame > 0 && f == defeat_frame + 24) alpha_after_reveal = director->prize_sprite(beyond)->tint().a;
         return director->is_completion_committed() || director->model()->failed();
     }, 60 * 120));
@@ -416,6 +420,9 @@ TEST_F(GauntletWorld, DownTheWardenAndTheRunCompletesWithItsRecordAndTotal) {
     EXPECT_EQ(emitted_args[size_t(completed)][1].as_int(), flow->stage04_entry_score() + director->model()->points());
     EXPECT_EQ(last_args("story_event_requested")[0].as_text(), "gauntlet_warden_felled");
     EXPECT_GE(index_of("achievement_fanfare_requested", size_t(completed)), 0);
+    EXPECT_EQ(director->lifecycle()->banner_detail()->text(),
+              strf("SCORE %d", emitted_args[size_t(completed)][1].as_int()));
+    EXPECT_TRUE(shoot_off_after_defeat);
     EXPECT_FALSE(director->warden()->is_visible());
     EXPECT_FALSE(hud->is_boss_requested());
     EXPECT_FALSE(director->jump_button()->is_visible());
