@@ -141,6 +141,13 @@ T* find_descendant(Node& node) {
     return nullptr;
 }
 
+// A press of attack starts a blow now: the hero stands, runs, ducks or lands, and is not hurt.
+bool ready_to_strike(const PlayerController& hero) {
+    const std::string& s = hero.get_state_name();
+    return s == PlayerController::STATE_IDLE || s == PlayerController::STATE_RUN || s == PlayerController::STATE_DUCK ||
+           s == PlayerController::STATE_LANDING;
+}
+
 // Stages 01, 02 and 05 seen the same way: the hero walks right, jumps the gaps in the ground and the
 // obstacles ahead, and fights what comes within reach, facing it first. While the stage is not in
 // play (its entry, its exit, a life's respawn) the hands are still.
@@ -171,7 +178,7 @@ public:
         if (!_boss.get() && scene_ticks % 30 == 0) _boss = find_descendant<BogrootMatriarch>(scene);
         const BogrootMatriarch* boss = _boss.get();
         if (boss && boss->state != BogrootMatriarch::STATE_DORMANT && boss->state != BogrootMatriarch::STATE_DEFEAT) {
-            _fight_boss(*boss, *hero, hands, scene_ticks);
+            _fight_boss(*boss, *hero, hands);
             return;
         }
         const EnemyActor* target = nullptr;
@@ -207,7 +214,7 @@ public:
                     hands.hold(right ? "move_left" : "move_right", false);
                     return;
                 }
-                if (scene_ticks % 6 == 0) hands.tap("attack");
+                if (ready_to_strike(*hero)) hands.tap("attack");
             } else if (far_edge <= JAB_NEAR + 4.0f) {
                 // Too close to land a blow: step back from it.
                 right = !right;
@@ -227,7 +234,7 @@ public:
 private:
     // The boss: stand off while it attacks, jump its root waves, step out from under the mire mark,
     // and strike the core while it is exposed.
-    void _fight_boss(const BogrootMatriarch& boss, const PlayerController& hero, PilotHands& hands, uint64_t ticks) {
+    void _fight_boss(const BogrootMatriarch& boss, const PlayerController& hero, PilotHands& hands) {
         const float x = hero.position().x;
         const float bx = boss.position().x;
         const bool boss_right = bx >= x;
@@ -259,7 +266,7 @@ private:
                 hands.hold(boss_right ? "move_right" : "move_left", true);
                 return;
             }
-            if (ticks % 6 == 0) hands.tap("attack");
+            if (ready_to_strike(hero)) hands.tap("attack");
             return;
         }
         const float dx = goal - x;
