@@ -9,6 +9,9 @@
 #include "actors/enemies/mud_spider.h"
 #include "actors/player/player_controller.h"
 #include "actors/stage_loader_base.h"
+#include "content/directional_pit_definition.h"
+#include "content/spore_vent_definition.h"
+#include "content/stage02_hazard_set.h"
 #include "content/stage_definition.h"
 #include "content/traversal_obstacle_definition.h"
 #include "core/campaign_flow.h"
@@ -25,6 +28,7 @@
 #include "stages/mire_crossing_05/mire_crossing_loader.h"
 #include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
 #include "stages/stage_director.h"
+#include "stages/swamp_walk_02/stage02_director.h"
 #include "stages/stage_loader.h"
 #include "ui/landing_screen.h"
 #include "ui/placeholder_stage.h"
@@ -223,6 +227,9 @@ public:
         hands.hold("duck", duck);
         hands.hold("move_right", walk && right);
         hands.hold("move_left", walk && !right);
+        // A spore vent ahead that is not at rest: wait short of it until it is dormant again (its
+        // tell lasts longer than the walk across it).
+        if (walk && right && _vent_ahead_unsafe(*director, x)) walk = false;
         // Mud swallows a hero who stands on it: hop on as soon as a foot touches it.
         if (on_mud && hero->floor_contact()) hands.tap("jump");
         if (walk && right && hero->floor_contact()) {
@@ -274,6 +281,18 @@ private:
         hands.hold("move_left", dx < -8.0f);
     }
 
+    bool _vent_ahead_unsafe(const StageDirector& director, float x) const {
+        const auto* stage02 = dynamic_cast<const Stage02Director*>(&director);
+        for (const SporeVentDefinition* vent : _vents) {
+            const float front = x + float(StageDirector::PLAYER_BODY_HALF_WIDTH);
+            const float gap = vent->affect_rect.position.x - front;
+            if (gap < 0.0f || gap > VENT_WAIT_DISTANCE) continue;
+            if (stage02 && stage02->vent_state(vent->hazard_id) != SporeVentDefinition::STATE_DORMANT) return true;
+        }
+        return false;
+    }
+
+    static constexpr float VENT_WAIT_DISTANCE = 40.0f;
     static constexpr float STAND_OFF = 200.0f;
     static constexpr float MIRE_CLEARANCE = 96.0f;
     static constexpr float WAVE_JUMP_DISTANCE = 96.0f;
@@ -286,6 +305,15 @@ private:
                 const Rect2 r = o->collision_rect();
                 _hazards.emplace_back(r.position.x, r.position.x + r.size.x);
             }
+        if (loader.definition_res && loader.definition_res->stage02_hazards) {
+            const Stage02HazardSet& set = *loader.definition_res->stage02_hazards;
+            for (const auto& vent : set.vents)
+                if (vent) _vents.push_back(vent.get());
+            if (set.causeway_pit) {
+                const Vector2i gap = set.causeway_pit->get_floor_gap_x();
+                _hazards.emplace_back(float(gap.x), float(gap.y));
+            }
+        }
         if (auto* builder = dynamic_cast<StageLoader*>(&loader)) {
             const auto& spans = builder->get_ground_spans();
             for (size_t i = 1; i < spans.size(); ++i)
@@ -296,6 +324,7 @@ private:
     Handle<BogrootMatriarch> _boss;
     bool _hazards_read = false;
     std::vector<std::pair<float, float>> _hazards;
+    std::vector<const SporeVentDefinition*> _vents;
 };
 
 // Lane steps through the lane actions, one press at a time, until the target lane is reached.
