@@ -21,16 +21,21 @@
 #include "engine/input/input_event.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "lanes/bonus_course_definition.h"
+#include "lanes/bonus_run_model.h"
+#include "lanes/bonus_token_definition.h"
 #include "lanes/lane_gauntlet_combat_definition.h"
 #include "lanes/lane_gauntlet_combat_run_model.h"
 #include "lanes/lane_gauntlet_course_definition.h"
 #include "lanes/lane_run_hazard_definition.h"
+#include "stages/blackwater_bonus_run_01/bonus_lane_stage_director.h"
 #include "stages/mire_crossing_05/mire_crossing_loader.h"
 #include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
 #include "stages/stage_director.h"
 #include "stages/swamp_walk_02/stage02_director.h"
 #include "stages/stage_loader.h"
 #include "ui/landing_screen.h"
+#include "ui/lane_swipe_controls.h"
 #include "ui/placeholder_stage.h"
 
 namespace kel {
@@ -407,6 +412,44 @@ private:
     }
 };
 
+// The bonus run: for the next row of prizes still ahead it swipes, one lane at a time, toward the
+// row's best prize (the nearer one of equal worth), in the swipe zone on screen.
+class BonusPolicy : public ScenePolicy {
+public:
+    static constexpr float SWIPE_PX = 60.0f;
+
+    void step(Node& scene, PilotHands& hands, uint64_t) override {
+        auto& director = static_cast<BonusLaneStageDirector&>(scene);
+        const BonusRunModel* run = director.run();
+        if (!run || !run->course() || !director.is_running() || director.is_completion_committed() ||
+            hands.swiping())
+            return;
+        if (!_zone.get()) _zone = find_descendant<LaneSwipeControls>(scene);
+        const LaneSwipeControls* zone = _zone.get();
+        if (!zone || !zone->is_swipe_enabled() || !zone->is_swipe_visible()) return;
+        const int lane = run->target_lane_index();
+        double row = -1.0;
+        for (const auto& t : run->course()->tokens)
+            if (t && !run->is_token_collected(t->token_id) && t->distance > run->distance() && (row < 0.0 || t->distance < row))
+                row = t->distance;
+        if (row < 0.0) return;
+        const BonusTokenDefinition* best = nullptr;
+        for (const auto& t : run->course()->tokens) {
+            if (!t || std::abs(t->distance - row) > 0.5) continue;
+            if (!best || t->point_value > best->point_value ||
+                (t->point_value == best->point_value && std::abs(t->lane_index - lane) < std::abs(best->lane_index - lane)))
+                best = t.get();
+        }
+        if (!best || best->lane_index == lane) return;
+        const Vector2 centre = zone->global_rect().center();
+        const float dy = best->lane_index < lane ? -SWIPE_PX : SWIPE_PX;
+        hands.swipe(centre - Vector2(0.0f, dy * 0.5f), centre + Vector2(0.0f, dy * 0.5f));
+    }
+
+private:
+    Handle<LaneSwipeControls> _zone;
+};
+
 // A scene no policy knows: the hands stay still.
 class IdlePolicy : public ScenePolicy {
 public:
@@ -445,6 +488,7 @@ std::unique_ptr<ScenePolicy> Autopilot::_policy_for(Node& scene, const std::stri
     if (id == LANDING) return std::make_unique<LandingPolicy>(_scenes.size() == 1, _start_at);
     if (dynamic_cast<PlaceholderStage*>(&scene)) return std::make_unique<StandInPolicy>();
     if (dynamic_cast<RootwayGauntletDirector*>(&scene)) return std::make_unique<GauntletPolicy>();
+    if (dynamic_cast<BonusLaneStageDirector*>(&scene)) return std::make_unique<BonusPolicy>();
     if (dynamic_cast<StageLoaderBase*>(&scene) && scene.node_at_as<StageDirector>("StageDirector"))
         return std::make_unique<SideScrollPolicy>();
     return std::make_unique<IdlePolicy>();
