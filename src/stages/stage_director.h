@@ -109,8 +109,8 @@ public:
     double life_transition_remaining() const { return _life_transition_remaining; }
     int completion_cycle_id() const { return _completion_cycle_id; }
     size_t pending_spawn_count() const { return _pending_spawns.size(); }
-    // The objective line the HUD shows now.
-    std::string objective_text() const;
+    // The objective line the HUD shows now (each stage's own texts).
+    virtual std::string objective_text() const;
 
     void on_enter() override;
     void on_tick(double delta) override;

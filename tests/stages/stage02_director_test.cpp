@@ -12,12 +12,16 @@
 #include "director_world.h"
 #include "engine/core/log.h"
 #include "engine/resource/scene_file.h"
+#include "actors/enemies/bogroot_matriarch.h"
+#include "core/combat_event.h"
 #include "stages/swamp_walk_02/stage02_director.h"
 
 namespace kel::test {
 namespace {
 
-// The stage-02 scene: the builder with the stage-02 id, its layout, the stage-02 director, the HUD.
+// The stage-02 scene as the stage runtime plays it: the builder with the stage-02 id, its layout, the
+// stage-02 director with its boss scene, the HUD. (The packaged stage-02 path still holds the stand-in
+// until the combat pass lets a player clear the encounters.)
 constexpr const char* STAGE02_SCENE = R"({
   "type": "StageLoader", "name": "SwampWalk02",
   "props": {"stage_catalog": {"$res": "production/content/catalogs/kelvaro_stage_catalog.res.json"},
@@ -36,7 +40,8 @@ constexpr const char* STAGE02_SCENE = R"({
                "enemy_scene": {"$scene": "actors/enemies/enemy.scene.json"},
                "boss_scene": {"$scene": "actors/enemies/bogroot_matriarch.scene.json"}}},
     {"instance": "ui/stage_hud.scene.json", "name": "HUD",
-     "props": {"hud_profile": {"$res": "ui/hud_profiles/swamp_walk_02.res.json"}}}
+     "props": {"hud_profile": {"$res": "ui/hud_profiles/swamp_walk_02.res.json"}}},
+    {"instance": "ui/mobile_controls.scene.json", "name": "MobileControls"}
   ]})";
 
 class Stage02Probe : public Stage02Director {
@@ -56,8 +61,12 @@ struct Stage02World : DirectorWorld {
         register_node_type<Stage02Director>("Stage02Director");
         DirectorWorld::TearDown();
     }
+    bool flow_lives_one = false;
     void open02() {
         if (!tree) boot_stage();
+        if (flow_lives_one) {
+            flow->begin_campaign(1);
+        }
         bus->hazard_state_changed.connect(&listener, [this](const std::string& id, const std::string& s, int n) {
             hazard_log.push_back(strf("hazard_state_changed %s %s %d", id.c_str(), s.c_str(), n));
         });
@@ -67,7 +76,7 @@ struct Stage02World : DirectorWorld {
         bus->environment_damage_applied.connect(&listener, [this](const std::string& id, int a, int h, Vector2i r) {
             log.push_back(strf("environment_damage_applied %s %d %d %d %d", id.c_str(), a, h, r.x, r.y));
         });
-        const auto scene = SceneFile::parse_text(STAGE02_SCENE, "stage02 test scene");
+        const auto scene = SceneFile::parse_text(STAGE02_SCENE, "stage-02 scene");
         ASSERT_TRUE(scene.ok()) << scene.message;
         std::string message;
         auto root = scene.scene->instantiate(&message);
@@ -361,6 +370,216 @@ TEST_F(Stage02World, AMalformedPreBossRootIsABrokenContractAndTheDefaultIsUsed) 
     }
     boss->checkpoint.erase("pre_boss_root");
     EXPECT_EQ(d02->pre_boss_root(), Vector2i(4880, 704));
+}
+
+
+// The boss fight: the regular encounters count as cleared and the hero is carried over the trigger.
+struct BossFight : Stage02World {
+    std::vector<std::string> boss_log;
+    std::vector<CombatEvent> records;
+
+    void open_fight() {
+        open02();
+        skip_regular_encounters();
+        bus->checkpoint_activated.connect(&listener, [this](const std::string& id, Vector2i r) {
+            boss_log.push_back(strf("checkpoint_activated %s %d %d", id.c_str(), r.x, r.y));
+        });
+        bus->boss_state_changed.connect(&listener, [this](const std::string& s) { boss_log.push_back("boss_state_changed " + s); });
+        bus->boss_health_changed.connect(&listener, [this](int c, int m) { boss_log.push_back(strf("boss_health_changed %d %d", c, m)); });
+        bus->boss_music_pressure_requested.connect(&listener, [this](bool on) {
+            boss_log.push_back(strf("boss_music_pressure_requested %d", int(on)));
+        });
+        bus->boss_defeated_music_requested.connect(&listener, [this] { boss_log.push_back("boss_defeated_music_requested"); });
+        bus->wave_state_changed.connect(&listener, [this](const std::string& s, int n) {
+            boss_log.push_back(strf("wave_state_changed %s %d", s.c_str(), n));
+        });
+        bus->guidance_revealed.connect(&listener, [this](const std::string& b) { boss_log.push_back("guidance_revealed " + b); });
+        bus->score_changed.connect(&listener, [this](int v) { boss_log.push_back(strf("score_changed %d", v)); });
+        bus->encounter_cleared.connect(&listener, [this](const std::string& id, int v) {
+            boss_log.push_back(strf("encounter_cleared %s %d", id.c_str(), v));
+        });
+        bus->combat_event.connect(&listener, [this](const CombatEvent& e) {
+            if (e.event_type == CombatEvent::ATTACK_STARTED) return;
+            records.push_back(e);
+            boss_log.push_back(strf("combat_event %s %d", CombatEvent::type_name(e.event_type), e.health_after));
+        });
+    }
+    void start_fight() {
+        open_fight();
+        // The homeward checkpoint's story, which the skipped route would have asked for.
+        request_first_clear_story(*bus, *stage->definition_res);
+        put_hero(5150);
+        tick();
+        put_hero(5160);  // past the activation line (5000 + 22) already
+        tick();
+        ASSERT_NE(d02->get_boss(), nullptr);
+    }
+    BogrootMatriarch* boss() const { return d02->get_boss(); }
+};
+
+TEST_F(BossFight, CrossingTheTriggerPastTheActivationLineArmsAndStartsOnOneTick) {
+    open_fight();
+    put_hero(5150);
+    tick();
+    boss_log.clear();
+    put_hero(5160);
+    tick();
+    std::vector<std::string> start(boss_log.begin(), boss_log.end());
+    std::erase_if(start, [](const std::string& l) { return l.rfind("guidance_revealed", 0) == 0; });
+    EXPECT_EQ(start, (std::vector<std::string>{"checkpoint_activated swamp_walk_02__bogroot_matriarch_boss_03 5040 704",
+                                                 "boss_state_changed dormant", "boss_health_changed 8 8",
+                                                 "boss_music_pressure_requested 1", "boss_state_changed intro",
+                                                 "wave_state_changed active 1"}));
+    EXPECT_TRUE(stage->are_arena_planes_active());
+    EXPECT_TRUE(stage->is_camera_target_x_overridden());
+    tick(int(StageDirector::GUIDANCE_HOLD_SECONDS * 60) + 1);
+    EXPECT_EQ(d02->objective_text(), "BREAK THE ROOT GUARD \u2014 STRIKE THE OPEN CORE");
+}
+
+TEST_F(BossFight, ArmedShortOfTheActivationLineTheFightStartsWhenTheHeroReachesIt) {
+    open_fight();
+    d02->encounters[2] = [&] {
+        auto e = std::make_shared<EncounterDefinition>(*d02->encounters[2]);
+        e->arena_planes_x = {5200, 6080};  // activation line 5222
+        return e;
+    }();
+    put_hero(5150);
+    tick();
+    put_hero(5160);  // over the trigger line, short of the activation line
+    tick();
+    EXPECT_TRUE(d02->is_boss_trigger_armed());
+    EXPECT_EQ(d02->get_boss(), nullptr);
+    EXPECT_EQ(d02->active_checkpoint, Vector2i(5040, 704));
+    put_hero(5221);
+    tick();
+    EXPECT_EQ(d02->get_boss(), nullptr);
+    put_hero(5222);
+    tick();
+    EXPECT_NE(d02->get_boss(), nullptr);
+    EXPECT_FALSE(d02->is_boss_trigger_armed());
+}
+
+TEST_F(BossFight, DamageRequestsHurtThroughTheHeroIntakeAndARefusedOneDoesNothing) {
+    start_fight();
+    const int health = hero()->health;
+    hero()->invulnerability_remaining = 5.0;
+    boss()->player_damage_requested.emit("root_sweep", 1, 48.0);
+    EXPECT_EQ(hero()->health, health);
+    hero()->invulnerability_remaining = 0.0;
+    hero()->damage_cooldown_remaining = 0.0;
+    boss()->player_damage_requested.emit("mire_drop", 1, 0.0);
+    EXPECT_EQ(hero()->health, health - 1);
+    EXPECT_EQ(records.size(), 0u);  // the boss's hits give no record
+}
+
+TEST_F(BossFight, TheKillingStrikeReportsTheDefeatThenItsTwoRecordsAndCompletesTheStage) {
+    start_fight();
+    hero()->invulnerability_remaining = 1000.0;  // the boss's attacks do not interfere
+    const int start_score = d02->score;
+    for (int i = 0; i < 60 * 30 && boss()->state != BogrootMatriarch::STATE_CORE_EXPOSED; ++i) tick();
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    boss()->health = 1;
+    // The hero's jab over the core: placed so the attack rectangle reaches it, facing the boss.
+    const Rect2 core = boss()->get_exposed_core_rect();
+    bool struck = false;
+    for (float x = core.left() - 100.0f; x < core.left() && !struck; x += 6.0f) {
+        put_hero(x);
+        hero()->facing_right = true;
+        input().inject("attack", true, 1.0);
+        tick();
+        input().inject("attack", false, 0.0);
+        boss_log.clear();
+        for (int t = 0; t < 20 && !struck; ++t) {
+            tick();
+            struck = boss()->health == 0;
+        }
+        if (!struck) tick(20);
+    }
+    ASSERT_TRUE(struck);
+    const std::vector<std::string> expected_head = {"boss_health_changed 0 8", "boss_state_changed defeat",
+                                                    "boss_defeated_music_requested",
+                                                    strf("score_changed %d", start_score + 1500),
+                                                    strf("encounter_cleared swamp_walk_02__bogroot_matriarch_boss_03 %d", start_score + 1500),
+                                                    "wave_state_changed complete 0", "combat_event HIT_ACCEPTED 0",
+                                                    "combat_event DAMAGE_APPLIED 0"};
+    ASSERT_GE(boss_log.size(), expected_head.size());
+    EXPECT_EQ(std::vector<std::string>(boss_log.begin(), boss_log.begin() + long(expected_head.size())), expected_head);
+    const CombatEvent& hit = records[records.size() - 2];
+    EXPECT_EQ(hit.amount, 0);
+    EXPECT_EQ(hit.attack_shape_id, "boss_player_attack");
+    EXPECT_EQ(hit.hurtbox_id, "bogroot_exposed_core");
+    EXPECT_EQ(records.back().amount, 1);
+    EXPECT_EQ(d02->score, start_score + 1500);
+    tick(int(1.8 * 60));
+    EXPECT_EQ(d02->run_state, StageDirector::RUN_STAGE_COMPLETE);
+    EXPECT_EQ(d02->score, start_score + 1700);
+    EXPECT_FALSE(d02->get_hud()->is_boss_requested());
+}
+
+TEST_F(BossFight, AStrikeOnTheClosedGuardSendsNoRecordAndTakesNoHealth) {
+    start_fight();
+    hero()->invulnerability_remaining = 1000.0;
+    tick(30);
+    ASSERT_NE(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    int guarded = 0;
+    boss()->guarded_player_attack.connect(&listener, [&](const std::string&, int) { ++guarded; });
+    const Rect2 guard = boss()->get_guarded_region_rect();
+    for (float x = guard.left() - 100.0f; x < guard.left(); x += 6.0f) {
+        if (boss()->state == BogrootMatriarch::STATE_CORE_EXPOSED) break;
+        put_hero(x);
+        hero()->facing_right = true;
+        input().inject("attack", true, 1.0);
+        tick();
+        input().inject("attack", false, 0.0);
+        tick(25);
+    }
+    EXPECT_GE(guarded, 1);  // the swings did reach the guard
+    EXPECT_EQ(boss()->health, 8);
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const CombatEvent& e) { return e.event_type == CombatEvent::HIT_ACCEPTED; }),
+              0);
+}
+
+TEST_F(BossFight, ABossLifeWithLivesLeftRetriesTheFightWithANewBoss) {
+    start_fight();
+    hero()->health = 1;
+    boss_log.clear();
+    boss()->player_damage_requested.emit("root_sweep", 1, 48.0);
+    ASSERT_EQ(d02->lives, 2);
+    EXPECT_TRUE(boss()->is_halted());
+    tick(60);
+    EXPECT_EQ(hero()->position(), Vector2(5040, 704));
+    EXPECT_EQ(hero()->health, 5);
+    EXPECT_NEAR(hero()->invulnerability_remaining, 2.0, 0.02);
+    EXPECT_EQ(d02->get_boss(), nullptr);
+    EXPECT_NE(std::find(boss_log.begin(), boss_log.end(), "boss_music_pressure_requested 0"), boss_log.end());
+    tick(44);
+    EXPECT_EQ(d02->get_boss(), nullptr);
+    tick();  // 0.75 s
+    ASSERT_NE(d02->get_boss(), nullptr);
+    EXPECT_EQ(boss()->health, 8);
+    EXPECT_TRUE(d02->get_hud()->is_boss_requested());
+    EXPECT_EQ(std::count(boss_log.begin(), boss_log.end(), "boss_music_pressure_requested 1"), 1);
+    EXPECT_EQ(std::count_if(boss_log.begin(), boss_log.end(),
+                            [](const std::string& l) { return l.rfind("checkpoint_activated", 0) == 0; }),
+              0);
+}
+
+TEST_F(BossFight, TheLastLifeReleasesTheArenaBeforeTheGameOverAndTheHaltedBossStays) {
+    flow_lives_one = true;
+    start_fight();
+    hero()->health = 1;
+    boss()->player_damage_requested.emit("root_sweep", 1, 48.0);
+    ASSERT_EQ(d02->lives, 0);
+    boss_log.clear();
+    tick(60);
+    EXPECT_EQ(d02->run_state, StageDirector::RUN_GAME_OVER);
+    EXPECT_FALSE(stage->are_arena_planes_active());
+    EXPECT_FALSE(stage->is_camera_lock_active());
+    EXPECT_FALSE(stage->is_camera_target_x_overridden());
+    EXPECT_NE(std::find(boss_log.begin(), boss_log.end(), "boss_music_pressure_requested 0"), boss_log.end());
+    ASSERT_NE(d02->get_boss(), nullptr);
+    EXPECT_TRUE(boss()->is_halted());
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ void Stage02Director::restart_run() {
     _post_gate_checkpoint_pending = false;
     _pending_life_loss_context.clear();
     _life_loss_context.clear();
+    _boss_trigger_armed = false;
+    _boss_retry_arm_remaining = 0.0;
+    _core_whiff_feedback_cycle_id = -1;
     _reset_hazards_for_run();
 
     _finish_run_start();
@@ -214,7 +217,7 @@ void Stage02Director::_update_route_beats_and_checkpoints() {
 
 void Stage02Director::_start_encounter(int index) {
     if (index >= 0 && size_t(index) < encounters.size() && encounters[size_t(index)]->encounter_id == BOSS_ENCOUNTER_ID) {
-        _start_boss_encounter(index);
+        _arm_boss_trigger(index);
         return;
     }
     _armed_spawn_indices.clear();
@@ -320,9 +323,7 @@ void Stage02Director::_finish_life_transition() {
 // ---------------------------------------------------------------------------------------------
 // HUD and completion
 
-void Stage02Director::_refresh_hud() {
-    StageHUD* h = get_hud();
-    if (!h) return;
+std::string Stage02Director::objective_text() const {
     auto completed = [this](const char* id) {
         return std::find(completed_encounter_ids.begin(), completed_encounter_ids.end(), id) !=
                completed_encounter_ids.end();
@@ -339,10 +340,7 @@ void Stage02Director::_refresh_hud() {
     else
         text = "FOLLOW THE WARD LIGHT";
     if (_guidance_remaining > 0.0 && !_guidance_text.empty()) text = _guidance_text;
-    CampaignFlow* campaign = _campaign();
-    h->update_vitals(health, _max_health(), lives);
-    h->update_economy(campaign ? campaign->get_coin_count() : 0);
-    h->set_objective(text);
+    return text;
 }
 
 void Stage02Director::_show_stage02_complete() { _run_stage02_completion(); }
@@ -360,17 +358,5 @@ void Stage02Director::_run_stage02_completion() {
         if (StageHUD* h = get_hud()) h->show_stage02_complete(score);
     });
 }
-
-// ---------------------------------------------------------------------------------------------
-// The boss fight's branch: filled by the boss fight; until then the boss encounter starts nothing.
-
-void Stage02Director::_start_boss_encounter(int /*index*/) {}
-bool Stage02Director::_tick_boss_retry(double /*delta*/) { return false; }
-void Stage02Director::_tick_boss_trigger() {}
-void Stage02Director::_tick_boss_fight(double /*delta*/) {}
-void Stage02Director::_halt_boss_for_life_loss() {}
-void Stage02Director::_release_boss_fight() {}
-void Stage02Director::_begin_boss_retry() {}
-void Stage02Director::_free_boss() {}
 
 }  // namespace kel

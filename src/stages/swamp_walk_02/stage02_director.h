@@ -18,6 +18,7 @@
 
 namespace kel {
 
+class BogrootMatriarch;
 class DirectionalPitDefinition;
 class SporeVentDefinition;
 class Stage02HazardSet;
@@ -42,9 +43,11 @@ public:
 
     std::string boss_scene;
 
+    Handle<BogrootMatriarch> boss;  // the live boss of the fight, or none
     int stage02_entry_score = 0;
 
     void restart_run() override;
+    std::string objective_text() const override;
     void on_tick(double delta) override;
     bool set_prop(std::string_view name, const Value& value) override;
 
@@ -56,6 +59,9 @@ public:
     double pit_recovery_remaining() const { return _pit_recovery_remaining; }
     bool is_homeward_checkpoint_pending() const { return _post_hound_checkpoint_pending; }
     bool is_boss_approach_checkpoint_pending() const { return _post_gate_checkpoint_pending; }
+    bool is_boss_trigger_armed() const { return _boss_trigger_armed; }
+    double boss_retry_remaining() const { return _boss_retry_arm_remaining; }
+    BogrootMatriarch* get_boss() const;
     // The boss encounter's "pre_boss_root" as a whole-number point; (4880, 704) when absent. A value
     // that is present but not such a point breaks "Stage 02 pre_boss_root must be a whole-number point"
     // and the default is used.
@@ -68,19 +74,34 @@ protected:
     void _on_enemy_counted_defeat(EnemyActor* enemy, int points) override;
     void _on_player_life_depleted() override;
     void _finish_life_transition() override;
-    void _refresh_hud() override;
 
     void _update_route_beats_and_checkpoints();
     // The completion display, once the boss's defeat countdown has run out.
     virtual void _show_stage02_complete();
     // Its four steps, shared by every stage-02 director's completion display.
     void _run_stage02_completion();
-    // The boss fight's start for the boss encounter's index (the boss branch fills it).
+    // --- the boss fight (stage02_boss_fight.cpp) ---
+    // Arms the boss trigger (checkpoint, beat) and starts the fight once the hero is at or past the
+    // activation line (the left arena plane + the hero's half width).
+    void _arm_boss_trigger(int index);
+    int _boss_activation_line_x() const;
     virtual void _start_boss_encounter(int index);
+    void _update_boss_camera();
+    void _resolve_player_attack() override;
+    void _resolve_attack_on_boss();
+    void _on_boss_health_changed(int current, int maximum);
+    void _on_boss_phase_changed(int value);
+    void _on_boss_state_changed(const std::string& value);
+    void _on_boss_attack_tell(const std::string& attack_id, int sequence_id);
+    void _on_boss_player_damage_requested(const std::string& attack_id, int damage, double knockback_x);
+    void _on_boss_root_wave_launched(int sequence_id, int launch_index);
+    void _on_boss_guarded_attack(const std::string& attack_id, int cycle_id);
+    void _on_boss_defeated(int points);
+    void _play_cue(const char* cue_id);
     // The boss trigger x: the larger of the encounter's trigger and the boss checkpoint's x.
     int _boss_trigger_x() const;
     // The boss fight's steps of the tick and the life loss (tick steps 6, 7 and 17; halting, release,
-    // retry and the boss's freeing). Empty here; the boss fight fills them.
+    // retry and the boss's freeing).
     virtual bool _tick_boss_retry(double delta);
     virtual void _tick_boss_trigger();
     virtual void _tick_boss_fight(double delta);
@@ -132,6 +153,11 @@ protected:
     double _vent_knockback_remaining = 0.0;
     double _vent_knockback_remaining_px = 0.0;
     bool _pit_connected = false;
+
+    // Boss fight.
+    bool _boss_trigger_armed = false;
+    double _boss_retry_arm_remaining = 0.0;
+    int _core_whiff_feedback_cycle_id = -1;
 };
 
 }  // namespace kel
