@@ -17,6 +17,16 @@
 #include "engine/render/camera2d.h"
 #include "engine/resource/resource_loader.h"
 #include "stages/stage_loader.h"
+#include "stages/stage_types.h"
+#include "stages/swamp_walk_02/stage02_director.h"
+#include "actors/player/player_controller.h"
+#include "content/stage_definition.h"
+#include "core/campaign_flow.h"
+#include "engine/render/canvas_layer.h"
+#include "engine/resource/node_type_registry.h"
+#include "engine/resource/scene_file.h"
+#include "engine/ui/gui.h"
+#include "ui/ui_types.h"
 
 namespace {
 
@@ -45,6 +55,67 @@ void stage_start_up(benchmark::State& state, const char* stage_id) {
         state.ResumeTiming();
     }
 }
+
+// The stage-02 scene as the stage runtime plays it (the packaged path still holds the stand-in).
+constexpr const char* STAGE02_SCENE = R"({
+  "type": "StageLoader", "name": "SwampWalk02",
+  "props": {"stage_catalog": {"$res": "production/content/catalogs/kelvaro_stage_catalog.res.json"},
+            "stage_id": "swamp_walk_02", "difficulty_id": "normal",
+            "player_scene": {"$scene": "actors/player/player.scene.json"}},
+  "children": [
+    {"type": "Node2D", "name": "StageRoot", "children": [
+      {"type": "Node2D", "name": "PanelLayer"}, {"type": "Node2D", "name": "HazardPresentationLayer"},
+      {"type": "Node2D", "name": "PresentationLayer"}, {"type": "Node2D", "name": "GroundLayer"},
+      {"type": "Node2D", "name": "HazardRecoveryLayer"}, {"type": "Node2D", "name": "WorldBoundaryLayer"},
+      {"type": "Node2D", "name": "ArenaPlaneLayer"}, {"type": "Node2D", "name": "ObstacleLayer"},
+      {"type": "Camera2D", "name": "StageCamera"}]},
+    {"type": "Stage02Director", "name": "StageDirector",
+     "props": {"stage_catalog": {"$res": "production/content/catalogs/kelvaro_stage_catalog.res.json"},
+               "combat_definition": {"$res": "content/combat/kelvaro_combat_definition.res.json"},
+               "enemy_scene": {"$scene": "actors/enemies/enemy.scene.json"},
+               "boss_scene": {"$scene": "actors/enemies/bogroot_matriarch.scene.json"}}},
+    {"instance": "ui/stage_hud.scene.json", "name": "HUD",
+     "props": {"hud_profile": {"$res": "ui/hud_profiles/swamp_walk_02.res.json"}}},
+    {"instance": "ui/mobile_controls.scene.json", "name": "MobileControls"}
+  ]})";
+
+// One whole physics tick of the stage-02 scene in its boss fight with the boss attacking
+// (the hero invulnerable, standing in the arena): builder, hero, boss with its waves, director, HUD.
+void stage02_boss_fight_tick(benchmark::State& state) {
+    register_content_types();
+    register_actor_types();
+    register_stage_types();
+    register_ui_types();
+    Gui::register_types();
+    register_node_type<Camera2D>("Camera2D");
+    register_node_type<CanvasLayer>("CanvasLayer");
+    SceneTree tree;
+    tree.ext<Gui>();
+    tree.add_service(std::make_unique<StageBus>());
+    tree.add_service(std::make_unique<DevSettings>());
+    tree.add_service(std::make_unique<CampaignFlow>());
+    const auto scene = SceneFile::parse_text(STAGE02_SCENE, "stage-02 scene");
+    auto root = scene.ok() ? scene.scene->instantiate() : nullptr;
+    if (!root) return state.SkipWithError("the stage-02 scene did not load");
+    auto* stage = static_cast<StageLoader*>(tree.set_current_scene(std::move(root)));
+    tree.step_frame(SceneTree::TICK_SECONDS);  // the opening story, asked at the end of the first frame
+    auto* director = dynamic_cast<Stage02Director*>(stage->child("StageDirector"));
+    director->completed_encounter_ids = {Stage02Director::HOUND_ENCOUNTER_ID, Stage02Director::GATE_ENCOUNTER_ID};
+    director->current_encounter_index = 1;
+    const StageDefinition& def = *stage->definition_res;
+    tree.service<StageBus>(StageBus::SERVICE_NAME)
+        ->story_event_requested.emit(def.story_event_ids[1], def.story_localization_keys[1], def.story_marker_ids[1]);
+    stage->get_player()->set_position({5150.0f, 704.0f});
+    tree.step_frame(SceneTree::TICK_SECONDS);
+    stage->get_player()->set_position({5160.0f, 704.0f});
+    for (int i = 0; i < 200; ++i) tree.step_frame(SceneTree::TICK_SECONDS);
+    if (!director->get_boss()) return state.SkipWithError("the fight did not start");
+    for (auto _ : state) {
+        stage->get_player()->invulnerability_remaining = 1000.0;
+        tree.step_tick();
+    }
+}
+BENCHMARK(stage02_boss_fight_tick)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(stage_start_up, swamp_walk_01, "swamp_walk_01")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stage_start_up, swamp_walk_02, "swamp_walk_02")->Unit(benchmark::kMillisecond);
