@@ -189,6 +189,13 @@ TEST_F(VoicePool, FocusLossAndPauseHoldTheServiceUntilTheFirstReturn) {
     EXPECT_FALSE(sfx->voice(0)->is_playing()) << "one-shots do not continue";
     EXPECT_FALSE(sfx->voice(0)->is_stream_paused());
     EXPECT_TRUE(sfx->play_cue("sfx_a")) << "the cooldown was forgotten";
+    // Each cause holds the service on its own: the application paused, then resumed.
+    tree->send_notice(Notice::APP_PAUSED);
+    EXPECT_TRUE(sfx->is_suspended());
+    EXPECT_TRUE(sfx->voice(0)->is_stream_paused());
+    tree->send_notice(Notice::APP_RESUMED);
+    EXPECT_FALSE(sfx->is_suspended());
+    EXPECT_FALSE(sfx->voice(0)->is_playing());
 }
 
 }  // namespace
