@@ -103,6 +103,11 @@ TEST_F(Swipe, DisablingHidingOrAReleaseDropsTheGestureForGood) {
          [](Swipe& s) { static_cast<CanvasLayer*>(s.holder)->show(); }},
         {"released on the bus", [](Swipe& s) { s.bus->release_inputs_requested.emit(); }, [](Swipe&) {}},
         {"focus lost", [](Swipe& s) { s.tree->send_notice(Notice::FOCUS_LOST); }, [](Swipe&) {}},
+        {"focus regained", [](Swipe& s) { s.tree->send_notice(Notice::FOCUS_REGAINED); }, [](Swipe&) {}},
+        {"application paused", [](Swipe& s) { s.tree->send_notice(Notice::APP_PAUSED); }, [](Swipe&) {}},
+        {"application resumed", [](Swipe& s) { s.tree->send_notice(Notice::APP_RESUMED); }, [](Swipe&) {}},
+        {"scene held", [](Swipe& s) { s.tree->send_notice(Notice::TREE_HELD); }, [](Swipe&) {}},
+        {"scene unheld", [](Swipe& s) { s.tree->send_notice(Notice::TREE_UNHELD); }, [](Swipe&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -298,6 +298,20 @@ TEST_F(Touch, EverythingLetsGoOnReleaseRequestsAndOnNoticesButFocusRegained) {
     tree->send_notice(Notice::FOCUS_LOST);
     EXPECT_FALSE(held("jump"));
     EXPECT_FALSE(held("move_right"));
+    auto lift_all = [&] {
+        up(0, stick_centre());
+        up(1, {0, 0});
+        up(2, {0, 0});
+    };
+    lift_all();
+    // The scene held or unheld and the application paused or resumed let go too.
+    for (Notice notice : {Notice::TREE_HELD, Notice::TREE_UNHELD, Notice::APP_PAUSED, Notice::APP_RESUMED}) {
+        SCOPED_TRACE(int(notice));
+        hold_everything();
+        tree->send_notice(notice);
+        for (const char* a : {"move_left", "move_right", "duck", "jump", "attack"}) EXPECT_FALSE(held(a)) << a;
+        lift_all();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "story_world.h"
@@ -152,17 +153,22 @@ TEST_F(Banner, TheSettingsPanelHidesAndFreezesFocusLossOnlyFreezes) {
     step(1);  // about 1.0 s after closing
     EXPECT_EQ(state(), P::DISMISSED);
 
-    tree.reset();
-    start(2.0);
-    request(0);
-    step(32);
-    tree->send_notice(Notice::FOCUS_LOST);
-    step(200);
-    EXPECT_TRUE(shown());
-    EXPECT_DOUBLE_EQ(presenter()->get_emphasis_elapsed_seconds(), 0.5);
-    tree->send_notice(Notice::FOCUS_REGAINED);
-    step(96);
-    EXPECT_EQ(state(), P::DISMISSED);
+    // Focus loss and an application pause freeze it and leave it showing.
+    for (auto [lost, back] : {std::pair{Notice::FOCUS_LOST, Notice::FOCUS_REGAINED},
+                              std::pair{Notice::APP_PAUSED, Notice::APP_RESUMED}}) {
+        SCOPED_TRACE(int(lost));
+        tree.reset();
+        start(2.0);
+        request(0);
+        step(32);
+        tree->send_notice(lost);
+        step(200);
+        EXPECT_TRUE(shown());
+        EXPECT_DOUBLE_EQ(presenter()->get_emphasis_elapsed_seconds(), 0.5);
+        tree->send_notice(back);
+        step(96);
+        EXPECT_EQ(state(), P::DISMISSED);
+    }
 }
 
 TEST_F(Banner, TheRouteGoesStrictlyInOrderAndRepeatsAreIgnored) {
