@@ -432,6 +432,8 @@ TEST_F(BossFight, CrossingTheTriggerPastTheActivationLineArmsAndStartsOnOneTick)
                                                  "wave_state_changed active 1"}));
     EXPECT_TRUE(stage->are_arena_planes_active());
     EXPECT_TRUE(stage->is_camera_target_x_overridden());
+    // The boss draws before the hero, so the hero is in sight in front of its body.
+    EXPECT_LT(d02->get_boss()->index_in_parent(), hero()->index_in_parent());
     tick(int(StageDirector::GUIDANCE_HOLD_SECONDS * 60) + 1);
     EXPECT_EQ(d02->objective_text(), "BREAK THE ROOT GUARD \u2014 STRIKE THE OPEN CORE");
 }

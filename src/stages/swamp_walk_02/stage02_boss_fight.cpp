@@ -80,6 +80,10 @@ void Stage02Director::_start_boss_encounter(int index) {
     std::unique_ptr<BogrootMatriarch> made = scene.ok() ? scene.scene->instantiate_as<BogrootMatriarch>() : nullptr;
     if (!contract_check(made != nullptr, "boss_scene did not instantiate a BogrootMatriarch")) return;
     BogrootMatriarch* b = stage->stage_root->add_owned(std::move(made));
+    // Drawn before the hero, so the hero stays in sight in front of the boss's body where it strikes
+    // the core (both step in their own ticks; neither reads the other's step of the same tick).
+    if (PlayerController* hero = get_player(); hero && hero->parent() == stage->stage_root)
+        stage->stage_root->move_child(b, size_t(hero->index_in_parent()));
     boss = b;
     b->health_changed.connect(this, [this](int c, int m) { _on_boss_health_changed(c, m); });
     b->phase_changed.connect(this, [this](int p) { _on_boss_phase_changed(p); });
