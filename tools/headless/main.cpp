@@ -35,6 +35,7 @@
 #include "engine/os/headless_clock.h"
 #include "engine/os/os.h"
 #include "engine/render/renderer.h"
+#include "engine/render/textures.h"
 #include "autopilot.h"
 #include "headless_trace.h"
 
@@ -172,6 +173,8 @@ int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& cl
         renderer.use_software_surface();
     }
     renderer.set_frame_drawing(false);
+    // Art is decoded only when a frame that shows it is drawn.
+    kel::Textures::set_deferred_decoding(true);
     kel::Autopilot pilot(tree, o.start_at);
     long f = 0;
     // Wall time of every frame, and apart those in which a new scene came in (its loading).

@@ -128,4 +128,24 @@ bool PngDecoder::decode_file(const std::string& file_path, DecodedImage& out, st
     return decode(bytes.data(), bytes.size(), out, why);
 }
 
+bool PngDecoder::read_size(const std::string& file_path, int& width, int& height) {
+    // The signature, then the IHDR chunk: length, "IHDR", width and height (big-endian).
+    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t head[24];
+    std::FILE* f = std::fopen(file_path.c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got != sizeof head || std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 }  // namespace kel

@@ -24,6 +24,8 @@ public:
     // missing, not a PNG, too large or damaged.
     static bool decode_file(const std::string& file_path, DecodedImage& out, std::string* why = nullptr);
     static bool decode(const uint8_t* data, size_t size, DecodedImage& out, std::string* why = nullptr);
+    // Width and height from a PNG file's header alone; false when the file is not a PNG.
+    static bool read_size(const std::string& file_path, int& width, int& height);
 };
 
 }  // namespace kel

@@ -1,6 +1,11 @@
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <atomic>
+
+#include "engine/core/log.h"
+#include "engine/core/strf.h"
+#include "engine/render/png_decoder.h"
 
 namespace kel {
 
@@ -16,6 +21,24 @@ std::shared_ptr<Texture> Texture::from_pixels(int width, int height, std::vector
     if (width < 0 || height < 0) width = height = 0;
     rgba.resize(size_t(width) * size_t(height), 0u);
     return std::shared_ptr<Texture>(new Texture(width, height, std::move(rgba), std::move(path)));
+}
+
+std::shared_ptr<Texture> Texture::deferred(int width, int height, std::string file_path, std::string path) {
+    auto tex = from_pixels(0, 0, {}, std::move(path));
+    tex->_width = std::max(0, width);
+    tex->_height = std::max(0, height);
+    tex->_file = std::move(file_path);
+    tex->_deferred = true;
+    return tex;
+}
+
+void Texture::_decode() const {
+    _deferred = false;
+    DecodedImage image;
+    const bool ok = PngDecoder::decode_file(_file, image) && image.width == _width && image.height == _height;
+    if (!ok) log_warning(strf("Texture did not decode: %s", _path.c_str()));
+    _pixels = ok ? std::move(image.pixels) : std::vector<uint32_t>();
+    _pixels.resize(size_t(_width) * size_t(_height), 0u);
 }
 
 Color Texture::pixel(int x, int y) const {

@@ -21,7 +21,12 @@ std::map<std::string, std::weak_ptr<Texture>>& cache() {
     return c;
 }
 
+bool g_deferred = false;
+
 }  // namespace
+
+void Textures::set_deferred_decoding(bool on) { g_deferred = on; }
+bool Textures::is_deferred_decoding() { return g_deferred; }
 
 std::string Textures::resolve(const std::string& path) {
     std::string absolute;
@@ -61,6 +66,17 @@ std::vector<std::shared_ptr<Texture>> Textures::load_all(const std::vector<std::
         auto same = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.file == file; });
         if (same != jobs.end()) {
             repeats.emplace_back(i, size_t(same - jobs.begin()));
+            continue;
+        }
+        if (g_deferred) {
+            int w = 0, h = 0;
+            if (!PngDecoder::read_size(file, w, h)) {
+                log_warning(strf("Texture did not decode: %s", paths[i].c_str()));
+                continue;
+            }
+            auto tex = Texture::deferred(w, h, file, paths[i]);
+            c[file] = tex;
+            out[i] = std::move(tex);
             continue;
         }
         jobs.push_back(Job{i, std::move(file), {}, false});

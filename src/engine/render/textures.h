@@ -22,6 +22,11 @@ public:
     // Absolute file path of a packaged path, or "" when the path is refused (empty, absolute, "..").
     static std::string resolve(const std::string& path);
     static size_t cached_count();  // live cached textures
+    // Deferred decoding (off by default): textures loaded from now on take their size from the file's
+    // header and decode on their first pixel read. The headless driver turns it on for runs that
+    // draw only now and then.
+    static void set_deferred_decoding(bool on);
+    static bool is_deferred_decoding();
     // Decodes a PNG at an absolute file path without the cache (tools and tests).
     static std::shared_ptr<Texture> decode_file(const std::string& file_path, const std::string& label = "");
 };
