@@ -137,6 +137,23 @@ GeneratedSound sfx_bonus_token_collect() {
             std::nullopt};
 }
 
+// The runner's board leaving the track: a springy rising chirp over a short wooden knock and a
+// puff of air, brighter and quicker than the hero's stage-01 hop so it cuts through the lane music.
+GeneratedSound sfx_runner_jump_takeoff() {
+    ToneSpec puff;
+    puff.wave = Waveform::NOISE;
+    puff.seed = 0x1b0du;
+    puff.hold = 0.03;
+    puff.envelope = Adsr{0.002, 0.03, 0.3, 0.04};
+    EffectLayer air{puff, 0.0, 0.35, 4200.0, 1500.0};
+    return {render_effect({layer(Waveform::TRIANGLE, 330, 760, 0.08, Adsr{0.003, 0.04, 0.6, 0.05}, 1.0),
+                           layer(Waveform::SINE, 180, 90, 0.025, Adsr{0.001, 0.02, 0.3, 0.03}, 0.6),
+                           layer(Waveform::SINE, 660, 1520, 0.06, Adsr{0.003, 0.03, 0.4, 0.04}, 0.18, 0.01),
+                           air},
+                          RATE),
+            std::nullopt};
+}
+
 }  // namespace
 
 std::vector<SoundRecipe> sound_catalog() {
@@ -151,6 +168,8 @@ std::vector<SoundRecipe> sound_catalog() {
          music_stage02_victory_reprise},
         {"assets/audio/bonus/sfx_bonus_token_collect.wav", "lane prize taken, two bell notes, 0.35 s",
          sfx_bonus_token_collect},
+        {"assets/audio/stage01/sfx_player_jump_takeoff.wav", "lane runner board take-off chirp, 0.13 s",
+         sfx_runner_jump_takeoff},
     };
     for (SoundRecipe& r : music_recipes()) out.push_back(std::move(r));
     return out;

@@ -65,7 +65,7 @@ struct SoundSpec {
 };
 
 constexpr SoundSpec SOUNDS[] = {
-    {"jump", "assets/audio/sfx/sfx_player_jump_takeoff.wav", -4.0},
+    {"jump", "assets/audio/stage01/sfx_player_jump_takeoff.wav", -4.0},
     {"land", "assets/audio/stage01/sfx_player_land_swamp.wav", -5.0},
     {"hit", "assets/audio/sfx/sfx_player_hurt.wav", -1.5},
     {"clear", "assets/audio/sfx/sfx_wave_complete.wav", -3.0},

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/render/animated_sprite2d.h"
 #include "engine/render/sprite2d.h"
@@ -60,6 +61,30 @@ TEST_F(GauntletWorld, StartsInMotorModeWithItsPresentationAndOpensInput) {
     EXPECT_EQ(count("story_event_requested"), 1);  // order 0, at the end of the first frame
     EXPECT_EQ(last_args("story_event_requested")[0].as_text(), "gauntlet_rootway_entry");
     EXPECT_EQ(director->rider()->position().x, 252.0f);
+}
+
+TEST_F(GauntletWorld, EachSoundPlayerHoldsItsPackagedSoundOnTheSfxBus) {
+    start();
+    struct Row {
+        const char* id;
+        const char* path;
+        double gain_db;
+    };
+    const Row rows[] = {
+        {"jump", "assets/audio/stage01/sfx_player_jump_takeoff.wav", -4.0},
+        {"land", "assets/audio/stage01/sfx_player_land_swamp.wav", -5.0},
+        {"hit", "assets/audio/sfx/sfx_player_hurt.wav", -1.5},
+        {"clear", "assets/audio/sfx/sfx_wave_complete.wav", -3.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const AudioStreamPlayer* player = director->sound_player(r.id);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->stream(), nullptr);  // the packaged file exists and loads
+        EXPECT_EQ(player->stream()->path(), r.path);
+        EXPECT_EQ(player->bus(), "SFX");
+        EXPECT_DOUBLE_EQ(player->volume_db(), r.gain_db);
+    }
 }
 
 TEST_F(GauntletWorld, AnAcceptedJumpShowsAirborneOnce) {
