@@ -17,6 +17,7 @@
 // Scene props: "stage_catalog" (StageCatalog), "combat_definition" (CombatDefinition), "enemy_scene"
 // (path of a scene whose root is an EnemyActor).
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,11 +27,14 @@
 #include "engine/core/node.h"
 #include "engine/core/object.h"
 #include "engine/math/vector2.h"
+#include "stages/body_contact_tracker.h"
 
 namespace kel {
 
+class AttackDefinition;
 class CampaignFlow;
 class CombatDefinition;
+class ContactDamageProfile;
 class CombatEvent;
 class EncounterDefinition;
 class EnemyActor;
@@ -58,6 +62,12 @@ public:
     static constexpr int PLAYER_BODY_HALF_WIDTH = 22;
     static constexpr const char* LEGACY_ENCOUNTER_ID = "swamp_walk_01__mire_leech_lock_01";
     static constexpr const char* RECOVERY_CHECKPOINT_ID = "checkpoint_recovery_backtrack";
+    // The time between an accepted stage-01 pit fall and the hero's return.
+    static constexpr double STAGE01_PIT_RECOVERY_DELAY_SECONDS = 0.45;
+    static constexpr const char* WORLD_BODY_OBSTRUCTION = "world_body_obstruction";
+    static constexpr const char* ALLY_BODY_OBSTRUCTION = "ally_body_obstruction";
+    // The hurt region id of body-contact records: the hero's movement body.
+    static constexpr const char* PLAYER_MOVEMENT_BODY_ID = "player_movement_body";
 
     explicit StageDirector(std::string name = "StageDirector");
     ~StageDirector() override;
@@ -87,6 +97,8 @@ public:
     int counted_defeats = 0;
     double run_elapsed_seconds = 0.0;
     std::string current_beat_id = "spawn_readability";
+    // The side of each stage-01 pit (by hazard id) the hero last stood on at ground level: -1 left, +1 right.
+    std::map<std::string, int> last_grounded_safe_side;
 
     // --- public operation ---
     // Restarts the run from the spawn root; answers restart_requested and runs at stage ready.
@@ -111,6 +123,12 @@ public:
     size_t pending_spawn_count() const { return _pending_spawns.size(); }
     // The objective line the HUD shows now (each stage's own texts).
     virtual std::string objective_text() const;
+    const BodyContactTracker& body_contact_tracker() const { return _body_contact_tracker; }
+    int body_contact_cycle_id() const { return _body_contact_cycle_id; }
+    double pit_recovery_remaining() const { return _stage01_pit_recovery_remaining; }
+    const std::vector<std::string>& pending_hazard_recovery_ids() const { return _pending_hazard_recovery_ids; }
+    // A traversal obstacle lies between the hero's root x and the enemy's (false without builder or enemy).
+    bool is_attack_path_blocked_by_obstacle(const EnemyActor* target_enemy) const;
 
     void on_enter() override;
     void on_tick(double delta) override;
@@ -178,6 +196,25 @@ protected:
     virtual void _resolve_player_attack();
     void _emit_enemy_defeat_if_needed(EnemyActor* enemy, Node* source, const std::string& attack_name,
                                       int attack_cycle_id);
+    // The flag is true for every caller; false reads the enemies' live distances instead of their
+    // state-check samples.
+    virtual void _assign_attack_slots(double delta, bool use_state_check_sample = true);
+    // WORLD_BODY_OBSTRUCTION, ALLY_BODY_OBSTRUCTION or empty.
+    std::string _enemy_queue_obstruction_reason(const EnemyActor* attacker) const;
+    void _apply_enemy_soft_separation();
+    // The live enemies whose root is ahead of source_x in the facing (or at it), nearest first; equal
+    // distances keep spawn order.
+    std::vector<Handle<EnemyActor>> _enemies_in_attack_order(double source_x, bool facing_right) const;
+    virtual void _resolve_enemy_attacks();
+    bool _enemy_attack_blocked_by_ally(const EnemyActor* attacker, const AttackDefinition& attack,
+                                       const Rect2& current_rect) const;
+    void _resolve_enemy_body_contacts(double delta);
+    bool _apply_body_contact_damage(EnemyActor* source, const ContactDamageProfile& profile, double knockback_x,
+                                    Vector2 contact_point);
+    // Emits the three records of one accepted hit back to back: the given HIT_ACCEPTED, then
+    // DAMAGE_APPLIED with the amount and KNOCKBACK_APPLIED with (knockback x, 0), both with its
+    // source, target, attack name, cycle id and health after.
+    void _emit_hit_report(const CombatEvent& accepted, int amount, double knockback_x);
     void _commit_enemy_raster_presentation();
     void _on_combat_event(const CombatEvent& event);
     void _apply_confirmed_hit_feel(const CombatEvent& event);
@@ -187,6 +224,11 @@ protected:
     void _reset_run_hazards();
     // Stage-01 pit recovery and falls (tick steps 3 and 4); answers true when the tick ends there.
     bool _tick_pit_hazards(double delta);
+    // The builder's pit_recovery_body_entered: the hero entered the recovery area under a gap.
+    void _on_pit_recovery_body_entered(const std::string& hazard_id, Node* body);
+    void _update_hazard_safe_sides();
+    // Answers true when it took a fall, which ends the tick.
+    bool _resolve_pit_hazards();
     // The body-contact tracker forgets an enemy about to be freed.
     void _forget_enemy_contacts(EnemyActor* enemy);
     // The body-contact tracker is emptied (restarts, retries).
@@ -209,6 +251,12 @@ protected:
     std::string _guidance_text;
     double _guidance_remaining = 0.0;
     int _body_contact_cycle_id = 0;
+    BodyContactTracker _body_contact_tracker;
+    std::vector<std::string> _pending_hazard_recovery_ids;  // first in, first out, no repeats
+    std::set<std::string> _hazard_airborne_consumed;        // falls taken since the hero last stood beside
+    double _stage01_pit_recovery_remaining = 0.0;
+    Vector2i _stage01_pit_recovery_root;
+    double _stage01_pit_recovery_invulnerability = 0.0;
     int _completion_cycle_id = 0;
     bool _opening_story_waiting_for_entry = false;
     bool _stage_ready_initialization_active = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,26 @@ inline constexpr const char* SCENE = "stages/swamp_walk_01/swamp_walk_01.scene.j
 // The director with its protected steps within the tests' reach.
 class DirectorProbe : public StageDirector {
 public:
+    using StageDirector::_advance_pending_spawns;
+    using StageDirector::_apply_enemy_soft_separation;
+    using StageDirector::_assign_attack_slots;
+    using StageDirector::_enemy_queue_obstruction_reason;
+    using StageDirector::_enemies_in_attack_order;
+    using StageDirector::_resolve_enemy_attacks;
+    using StageDirector::_resolve_enemy_body_contacts;
+    using StageDirector::_resolve_player_attack;
+    using StageDirector::_pending_spawns;
     using StageDirector::_award_score;
     using StageDirector::_emit_enemy_defeat_if_needed;
     using StageDirector::_start_encounter;
+    using StageDirector::_run_combat_pass;
+    using StageDirector::_previous_player_x;
+
+    // When set, the arena pair the combat pass reads in place of the encounter's.
+    std::optional<Vector2> arena_override;
+    Vector2 _active_arena_planes() const override {
+        return arena_override ? *arena_override : StageDirector::_active_arena_planes();
+    }
 };
 
 // Test drivers that skip the fights also skip the first clear's story request; the story presenter
