@@ -264,8 +264,17 @@ TEST_F(CombatPass, AnObstacleBetweenOrAnEnemyOutsideTheArenaStopsTheWalk) {
     attack(wide_attack(true, true, false), 0.15, true, 1);
     director->_resolve_player_attack();
     EXPECT_TRUE(hit_targets().empty());
-    pose(hound_a, 4240);  // on the pair itself is inside
+    // Nor does the walk go on past it to an enemy inside (the hero left of the pair).
+    put_hero(3250);
+    pose(hound_a, 3270);
+    pose(grunt, 3320);
     attack(wide_attack(true, true, false), 0.15, true, 2);
+    director->_resolve_player_attack();
+    EXPECT_TRUE(hit_targets().empty());
+    put_hero(4160);
+    pose(grunt, 3300);
+    pose(hound_a, 4240);  // on the pair itself is inside
+    attack(wide_attack(true, true, false), 0.15, true, 3);
     director->_resolve_player_attack();
     EXPECT_EQ(hit_targets(), std::vector<EnemyActor*>{hound_a});
 
@@ -278,7 +287,7 @@ TEST_F(CombatPass, AnObstacleBetweenOrAnEnemyOutsideTheArenaStopsTheWalk) {
     pose(hound_a, ox + 40);
     pose(grunt, ox - 30);  // the nearest, this side of the obstacle (ox - 24 .. ox + 24): hit, then the walk stops
     events.clear();
-    attack(wide_attack(true, true, false), 0.15, true, 3);
+    attack(wide_attack(true, true, false), 0.15, true, 4);
     EXPECT_TRUE(director->is_attack_path_blocked_by_obstacle(hound_a));
     EXPECT_FALSE(director->is_attack_path_blocked_by_obstacle(grunt));
     director->_resolve_player_attack();
@@ -334,10 +343,11 @@ TEST_F(CombatPass, AtLimitTwoOnlyOneNewSlotGoesToEachSideAndTheHeroXCountsAsRigh
     two->simultaneous_attack_limit = 2;
     stage->difficulty_profile = two;
     pose(grunt, 3300, EnemyActor::STATE_IDLE);
+    // Side by side on one root (neither obstructs the other), queued equally long: spawn order decides.
     pose(hound_a, 3680);
-    pose(hound_b, 3690);
+    pose(hound_b, 3680);
     hound_a->attack_queue_eligible = hound_b->attack_queue_eligible = true;
-    hound_a->attack_queue_age_seconds = hound_b->attack_queue_age_seconds = 1.0;  // equal: spawn order decides
+    hound_a->attack_queue_age_seconds = hound_b->attack_queue_age_seconds = 1.0;
     director->_assign_attack_slots(TICK);
     EXPECT_TRUE(hound_a->attack_slot_granted);
     EXPECT_FALSE(hound_b->attack_slot_granted);
