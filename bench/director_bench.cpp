@@ -11,28 +11,17 @@
 #include <cmath>
 #include <memory>
 
-#include "actors/actor_types.h"
 #include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
-#include "audio/combat_sfx_manager.h"
-#include "audio/music_manager.h"
-#include "content/content_types.h"
+#include "app/game_boot.h"
 #include "content/encounter_definition.h"
 #include "content/enemy_definition.h"
-#include "core/campaign_flow.h"
 #include "core/combat_event.h"
-#include "core/dev_settings.h"
 #include "core/stage_bus.h"
-#include "engine/app/engine_types.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
-#include "engine/io/project_settings.h"
-#include "engine/resource/scene_file.h"
-#include "lanes/lane_types.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
-#include "stages/stage_types.h"
-#include "ui/ui_types.h"
 
 namespace {
 
@@ -40,20 +29,8 @@ using namespace kel;
 
 void BM_Stage01TickInTheSecondWave(benchmark::State& state) {
     const int64_t mode = state.range(0);
-    load_project_settings("project.json");
-    register_engine_types();
-    register_content_types();
-    register_ui_types();
-    register_actor_types();
-    register_stage_types();
-    register_lane_types();
     SceneTree tree;
-    install_scene_loader(tree);
-    tree.add_service(std::make_unique<StageBus>());
-    tree.add_service(std::make_unique<DevSettings>());
-    tree.add_service(std::make_unique<CampaignFlow>());
-    tree.add_service(std::make_unique<MusicManager>());
-    tree.add_service(std::make_unique<CombatSFXManager>());
+    boot_game(tree);
     if (tree.switch_scene("stages/swamp_walk_01/swamp_walk_01.scene.json") != Error::OK) {
         state.SkipWithError("stage 01 did not open");
         return;

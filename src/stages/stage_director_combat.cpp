@@ -57,6 +57,21 @@ const ContactPolicy& policy_of(const AttackDefinition& attack) {
     return attack.contact_policy ? *attack.contact_policy : fallback;
 }
 
+// Whether another live enemy, not defeated, passes test(offset, distance, enemy): offset is its root
+// x's distance from the attacker's toward the hero, distance the hero's (attacker x != hero x).
+template <class Test>
+bool any_ally_toward(const EnemyList& enemies, const EnemyActor* attacker, double hero_x, Test test) {
+    const double ax = attacker->position().x;
+    const double toward = hero_x > ax ? 1.0 : -1.0;
+    const double distance = std::fabs(hero_x - ax);
+    for (const auto& h : enemies) {
+        const EnemyActor* other = live(h);
+        if (!other || other == attacker || is_defeated(*other)) continue;
+        if (test((double(other->position().x) - ax) * toward, distance, *other)) return true;
+    }
+    return false;
+}
+
 // Whether a root x lies outside the arena pair (min, max).
 bool outside_arena(double x, Vector2 arena) { return x < double(arena.x) || x > double(arena.y); }
 
@@ -196,15 +211,10 @@ std::string StageDirector::_enemy_queue_obstruction_reason(const EnemyActor* att
     const double hx = hero->position().x;
     if (stage && stage->is_obstacle_between_roots(ax, hx)) return WORLD_BODY_OBSTRUCTION;
     if (ax == hx) return {};
-    const double toward = hx > ax ? 1.0 : -1.0;
-    const double distance = std::fabs(hx - ax);
-    for (const auto& h : enemies) {
-        const EnemyActor* other = live(h);
-        if (!other || other == attacker || is_defeated(*other)) continue;
-        const double offset = (double(other->position().x) - ax) * toward;
-        if (offset > 0.0 && offset < distance) return ALLY_BODY_OBSTRUCTION;
-    }
-    return {};
+    const bool between = any_ally_toward(enemies, attacker, hx, [](double offset, double distance, const EnemyActor&) {
+        return offset > 0.0 && offset < distance;
+    });
+    return between ? ALLY_BODY_OBSTRUCTION : std::string();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,15 +381,9 @@ bool StageDirector::_enemy_attack_blocked_by_ally(const EnemyActor* attacker, co
     const double hx = hero->position().x;
     if (ax == hx) return false;
     const Rect2 path = policy_of(attack).broad_path_rect(attacker->previous_attack_rect, current_rect);
-    const double toward = hx > ax ? 1.0 : -1.0;
-    const double distance = std::fabs(hx - ax);
-    for (const auto& h : enemies) {
-        const EnemyActor* other = live(h);
-        if (!other || other == attacker || is_defeated(*other)) continue;
-        const double offset = (double(other->position().x) - ax) * toward;
-        if (offset >= 0.0 && offset < distance && path.overlaps(other->get_body_rect())) return true;
-    }
-    return false;
+    return any_ally_toward(enemies, attacker, hx, [&path](double offset, double distance, const EnemyActor& other) {
+        return offset >= 0.0 && offset < distance && path.overlaps(other.get_body_rect());
+    });
 }
 
 void StageDirector::_resolve_enemy_body_contacts(double delta) {

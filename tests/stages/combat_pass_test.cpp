@@ -117,6 +117,20 @@ struct CombatWorld : DirectorWorld {
 
 using CombatPass = CombatWorld;
 
+// The fields every record of a hit or a defeat fills.
+void expect_record(const CombatEvent& e, CombatEvent::Type type, Node* source, Node* target, const std::string& name,
+                   int cycle, int amount, int health_after, Vector2 knockback = {}) {
+    SCOPED_TRACE(CombatEvent::type_name(type));
+    EXPECT_EQ(e.event_type, type);
+    EXPECT_EQ(e.source.get(), source);
+    EXPECT_EQ(e.target.get(), target);
+    EXPECT_EQ(e.attack_name, name);
+    EXPECT_EQ(e.attack_cycle_id, cycle);
+    EXPECT_EQ(e.amount, amount);
+    EXPECT_EQ(e.health_after, health_after);
+    EXPECT_EQ(e.knockback, knockback);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The hero's attack
 
@@ -163,14 +177,7 @@ TEST_F(CombatPass, AHitIsReportedAsThreeRecordsAndACountedDefeatAsAFourth) {
     director->_resolve_player_attack();
     ASSERT_EQ(events.size(), 3u);
     const CombatEvent& hit = events[0];
-    EXPECT_EQ(hit.event_type, CombatEvent::HIT_ACCEPTED);
-    EXPECT_EQ(hit.source.get(), hero());
-    EXPECT_EQ(hit.target.get(), hound_a);
-    EXPECT_EQ(hit.attack_name, "wide_jab");
-    EXPECT_EQ(hit.attack_cycle_id, 7);
-    EXPECT_EQ(hit.amount, 0);
-    EXPECT_EQ(hit.health_after, 1);
-    EXPECT_EQ(hit.knockback, Vector2());
+    expect_record(hit, CombatEvent::HIT_ACCEPTED, hero(), hound_a, "wide_jab", 7, 0, 1);
     EXPECT_EQ(hit.attack_shape_id, "wide_fist");
     EXPECT_TRUE(hit.hurtbox_id == "hound_head" || hit.hurtbox_id == "hound_flank") << hit.hurtbox_id;
     EXPECT_DOUBLE_EQ(hit.hit_stop_seconds, 0.04);
@@ -178,19 +185,11 @@ TEST_F(CombatPass, AHitIsReportedAsThreeRecordsAndACountedDefeatAsAFourth) {
     EXPECT_EQ(hit.contact_marker_id, "contact_wide");
     EXPECT_EQ(hit.cue_id, "sfx_attack_hit");
     EXPECT_NE(hit.contact_point, Vector2());
-    const CombatEvent& damage = events[1];
-    EXPECT_EQ(damage.event_type, CombatEvent::DAMAGE_APPLIED);
-    EXPECT_EQ(damage.amount, 1);
-    EXPECT_EQ(damage.health_after, 1);
-    EXPECT_EQ(damage.knockback, Vector2());
-    EXPECT_EQ(damage.attack_shape_id, "");
-    EXPECT_EQ(damage.cue_id, "");
-    const CombatEvent& knock = events[2];
-    EXPECT_EQ(knock.event_type, CombatEvent::KNOCKBACK_APPLIED);
-    EXPECT_EQ(knock.amount, 0);
-    EXPECT_EQ(knock.knockback, Vector2(-16, 0));  // the attack faces left
-    EXPECT_EQ(knock.source.get(), hero());
-    EXPECT_EQ(knock.attack_cycle_id, 7);
+    expect_record(events[1], CombatEvent::DAMAGE_APPLIED, hero(), hound_a, "wide_jab", 7, 1, 1);
+    EXPECT_EQ(events[1].attack_shape_id, "");
+    EXPECT_EQ(events[1].cue_id, "");
+    // The attack faces left.
+    expect_record(events[2], CombatEvent::KNOCKBACK_APPLIED, hero(), hound_a, "wide_jab", 7, 0, 1, {-16, 0});
 
     // The second hit defeats it: a fourth record with the enemy's points, which the director awards.
     events.clear();
@@ -198,14 +197,8 @@ TEST_F(CombatPass, AHitIsReportedAsThreeRecordsAndACountedDefeatAsAFourth) {
     attack(wide_attack(true, true, true), 0.15, false, 8);
     director->_resolve_player_attack();
     ASSERT_EQ(events.size(), 4u);
-    const CombatEvent& defeat = events[3];
-    EXPECT_EQ(defeat.event_type, CombatEvent::ENEMY_DEFEATED);
-    EXPECT_EQ(defeat.source.get(), hero());
-    EXPECT_EQ(defeat.target.get(), hound_a);
-    EXPECT_EQ(defeat.attack_name, "wide_jab");
-    EXPECT_EQ(defeat.attack_cycle_id, 8);
-    EXPECT_EQ(defeat.health_after, 0);
-    EXPECT_EQ(defeat.score, 100);
+    expect_record(events[3], CombatEvent::ENEMY_DEFEATED, hero(), hound_a, "wide_jab", 8, 0, 0);
+    EXPECT_EQ(events[3].score, 100);
     EXPECT_EQ(director->counted_defeats, 1);
     EXPECT_EQ(director->score, 100);
     // A defeated enemy refuses further hits and is never counted twice.
@@ -407,14 +400,10 @@ TEST_F(CombatPass, ASwingMeetingAnInvulnerableHeroIsNotSpentAndItsBodyThenWaitsF
     grunt->attack_elapsed += 0.05;  // later in the same window
     director->_resolve_enemy_attacks();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].source.get(), grunt);
-    EXPECT_EQ(events[0].target.get(), hero());
-    EXPECT_EQ(events[0].attack_name, "mire_grunt_club");
-    EXPECT_EQ(events[0].attack_cycle_id, 4);
-    EXPECT_EQ(events[0].health_after, 4);
+    expect_record(events[0], CombatEvent::HIT_ACCEPTED, grunt, hero(), "mire_grunt_club", 4, 0, 4);
     EXPECT_EQ(events[0].cue_id, "sfx_attack_hit");
-    EXPECT_EQ(events[1].amount, 1);
-    EXPECT_EQ(events[2].knockback, Vector2(24, 0));
+    expect_record(events[1], CombatEvent::DAMAGE_APPLIED, grunt, hero(), "mire_grunt_club", 4, 1, 4);
+    expect_record(events[2], CombatEvent::KNOCKBACK_APPLIED, grunt, hero(), "mire_grunt_club", 4, 0, 4, {24, 0});
     EXPECT_TRUE(grunt->_attack_hit_consumed);
     hero_ready();
     director->_resolve_enemy_attacks();  // spent: once per cycle
@@ -439,8 +428,7 @@ TEST_F(CombatPass, ASwingMeetingAnInvulnerableHeroIsNotSpentAndItsBodyThenWaitsF
     director->_resolve_enemy_body_contacts(TICK);
     ASSERT_EQ(events.size(), 6u);
     const CombatEvent& touch = events[3];
-    EXPECT_EQ(touch.attack_name, "mire_grunt_body");
-    EXPECT_EQ(touch.attack_cycle_id, 1);
+    expect_record(touch, CombatEvent::HIT_ACCEPTED, grunt, hero(), "mire_grunt_body", 1, 0, 3);
     EXPECT_EQ(touch.attack_shape_id, "mire_grunt_body");
     EXPECT_EQ(touch.hurtbox_id, "player_movement_body");
     EXPECT_EQ(touch.contact_marker_id, "mire_grunt_body");
@@ -449,9 +437,8 @@ TEST_F(CombatPass, ASwingMeetingAnInvulnerableHeroIsNotSpentAndItsBodyThenWaitsF
     EXPECT_EQ(touch.cue_id, "");
     // The hero's centre clamped into the grunt's body (right edge 3619).
     EXPECT_EQ(touch.contact_point, Vector2(3619, hero()->get_body_rect().center().y));
-    EXPECT_EQ(touch.health_after, 3);
-    EXPECT_EQ(events[4].amount, 1);
-    EXPECT_EQ(events[5].knockback, Vector2(24, 0));
+    expect_record(events[4], CombatEvent::DAMAGE_APPLIED, grunt, hero(), "mire_grunt_body", 1, 1, 3);
+    expect_record(events[5], CombatEvent::KNOCKBACK_APPLIED, grunt, hero(), "mire_grunt_body", 1, 0, 3, {24, 0});
 }
 
 TEST_F(CombatPass, AnAllyOnTheSwingsPathShieldsTheHeroAndTheArenaPairHoldsSwings) {
