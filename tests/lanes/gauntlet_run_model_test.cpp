@@ -265,6 +265,18 @@ TEST(GauntletRun, LaneWindowsOfAOneLaneChange) {
     EXPECT_EQ(r.hazards[0].hazard_id, "spores");
     EXPECT_EQ(r.hazards[0].outcome, "hit");
     EXPECT_THAT(r.tokens, IsEmpty());
+    // Two clearable barriers straddled: the first met in course order decides, once.
+    LaneGauntletRunModel both(hazard_course({make_hazard("first_barrier", 9600.0, 0, H::ROOT_BARRIER, "row"),
+                                             make_hazard("second_barrier", 9600.0, 1, H::ROOT_BARRIER, "row")}));
+    both.advance(10.0 - 0.37);
+    ASSERT_TRUE(both.request_jump());
+    both.advance(0.37 - 0.09);
+    both.step_lane(LaneGauntletRunModel::UP);
+    const GauntletStepResult cleared = both.advance(0.2);
+    ASSERT_EQ(cleared.hazards.size(), 1u);
+    EXPECT_EQ(cleared.hazards[0].hazard_id, "first_barrier");
+    EXPECT_EQ(cleared.hazards[0].outcome, "cleared");
+    EXPECT_EQ(both.points(), 75);
 
     // An encounter passed outside its lanes gives no record and reads resolved.
     LaneGauntletRunModel away(hazard_course({make_hazard("aside", 960.0, 0, H::SPORE_TRAP, "aside_row")}));
