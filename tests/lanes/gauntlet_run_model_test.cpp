@@ -365,6 +365,18 @@ TEST(GauntletRun, QueriesAndMisuse) {
     EXPECT_EQ(snap.get("course_id", Value()).as_text(), "test_gauntlet");
     EXPECT_EQ(snap.get("integrity", Value()).as_int(), 5);
     EXPECT_EQ(snap.size(), 17u);
+
+    // Prizes count by tier, and a restart empties the counts.
+    LaneGauntletRunModel prizes(make_gauntlet_course({make_token("g", 960.0, 1, BonusTokenDefinition::PRIZE_GOLD),
+                                                      make_token("s", 1920.0, 1, BonusTokenDefinition::PRIZE_SILVER)},
+                                                     {make_hazard("aside", 5000.0, 0, H::SPORE_TRAP)}));
+    prizes.advance(2.5);
+    EXPECT_EQ(prizes.prize_count(BonusTokenDefinition::PRIZE_GOLD), 1);
+    EXPECT_EQ(prizes.prize_count(BonusTokenDefinition::PRIZE_SILVER), 1);
+    EXPECT_EQ(prizes.prize_count(BonusTokenDefinition::PRIZE_BRONZE), 0);
+    EXPECT_EQ(prizes.points(), 750);
+    prizes.restart();
+    EXPECT_EQ(prizes.prize_count(BonusTokenDefinition::PRIZE_GOLD), 0);
 }
 
 // Steps that end exactly at the model's next row or stall end, cut as well at the script's times.
