@@ -298,6 +298,12 @@ TEST_F(StageArt, PlacementRulesOfStage01) {
          "Pit presentation has no typed hazard: dry_gap_09"},
         {Art::PHASE08_ENVIRONMENT, [](Dict& d) { d.set("chunks", Value(List{})); },
          "Phase 08 chunk count disagrees with StageDefinition.panel_count"},
+        {Art::PHASE08_ENVIRONMENT,
+         [](Dict& d) { d.find("master")->dict_ptr()->set("size", pair(5395, 941)); },
+         "Phase 08 master dimensions disagree with StageDefinition"},
+        {Art::PHASE08_ENVIRONMENT,
+         [](Dict& d) { d.find("import_policy")->dict_ptr()->set("texture_filter", Value("linear")); },
+         "Phase 08 import policy 'texture_filter' has an unexpected value"},
         {Art::PHASE08_ENVIRONMENT, [](Dict& d) { row(d, "chunks", 0).set("world_origin", Value(List{Value(0)})); },
          "Expected a two-value integer coordinate"},
     };
@@ -343,6 +349,8 @@ TEST_F(StageArt, Stage02CausewayAndHazardLayerRules) {
          "reviewed Stage 01 ward glint missing/hash invalid"},
         {Art::STAGE02_HAZARDS, [](Dict& d) { row(d, "runtime_assets", 0).set("sha256", Value("00")); },
          "Stage 02 hazard/story asset missing/hash invalid"},
+        {Art::STAGE02_PLACEMENTS, [](Dict& d) { row(d, "placements", 5).set("runtime_scale", pair(2, 2)); },
+         "Stage 02 art scale must remain 1:1: stage01_ward_glint_echo"},
     };
     for (const Case& c : cases) {
         const std::string original = data.read(c.file);
