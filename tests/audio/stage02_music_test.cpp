@@ -60,8 +60,13 @@ TEST_F(Stage02Music, AClearMidRiseFallsFromWhereTheLayerStandsOverTheWholeHalfSe
 TEST_F(Stage02Music, BossMusicCrossfadesFromTheTraversalAndEmptiesTheLayer) {
     wave("active");
     update(0.4);
+    frames(30);
+    const int64_t traversal_at = main()->position_frames();
+    ASSERT_GT(traversal_at, 0);
     bus->boss_music_pressure_requested.emit(true);
     EXPECT_EQ(mode(), "stage02_boss");
+    EXPECT_EQ(outgoing()->position_frames(), traversal_at) << "the traversal fades out from where it stood";
+    EXPECT_EQ(main()->position_frames(), 0) << "the boss loop starts from the top";
     EXPECT_EQ(music->stream_source_path(), MusicManager::STAGE02_BOSS_STREAM_PATH);
     EXPECT_FALSE(layer()->is_playing());
     EXPECT_EQ(layer()->stream(), nullptr);
