@@ -113,6 +113,23 @@ TEST_F(Banner, ATapIsForgottenBeforeTheMinimumButAHeldTouchCollapses) {
     input().push_event(InputEvent::touch(1, false, {320, 300}));
     until(0.6, done);
     EXPECT_EQ(state(), P::DISMISSED);
+
+    // A touch that lifts while the settings panel is open is forgotten with the panel's change, so
+    // it does not hold the banner down once the panel closes.
+    tree.reset();
+    start(2.6);
+    request(0);
+    done = 0;
+    until(0.203125, done);
+    input().push_event(InputEvent::touch(2, true, {320, 300}));
+    until(0.25, done);
+    bus->settings_visibility_changed.emit(true);
+    input().push_event(InputEvent::touch(2, false, {320, 300}));
+    step(8);
+    bus->settings_visibility_changed.emit(false);
+    step(64);
+    EXPECT_EQ(state(), P::EMPHASIZED);
+    EXPECT_DOUBLE_EQ(presenter()->collapse_remaining(), 0.0);
 }
 
 TEST_F(Banner, AHeldGameplayActionCollapsesButDuckDoesNot) {
