@@ -31,10 +31,9 @@ using nlohmann::json;
 
 const std::vector<std::string> CAMPAIGN = {"swamp_walk_01", "swamp_walk_02", "blackwater_bonus_run_01",
                                            "rootway_gauntlet_04", "mire_crossing_05"};
-// Where the autopilot starts: PLAY (empty) plays the whole campaign. Stage 01 cannot be cleared
-// while the hero's blows do not land on its enemies, so until then the run starts at stage 02's
-// button on the landing screen and plays from there to the end and back.
-const std::string START_AT = "swamp_walk_02";
+// Where the autopilot starts: PLAY (empty) plays the whole campaign; a stage id starts at that
+// stage's button on the landing screen.
+const std::string START_AT = "";
 // The stages the run passes, in order.
 const std::vector<std::string> STAGES(std::find(CAMPAIGN.begin(), CAMPAIGN.end(),
                                                 START_AT.empty() ? CAMPAIGN[0] : START_AT),
