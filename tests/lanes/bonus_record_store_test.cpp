@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"no_schema", "{\"records\": {}}", {}, Error::FILE_CORRUPT, ONLY_NEW},
         LoadCase{"over_the_size_cap", std::string((size_t(1) << 20) + 1, ' '), {}, Error::FILE_CORRUPT, ONLY_NEW},
         LoadCase{"records_a_list", "{\"records\": [], \"schema_version\": 1}", {}, Error::FILE_CORRUPT, ONLY_NEW},
+        LoadCase{"no_records_member", "{\"schema_version\": 1}", {}, Error::OK, ONLY_NEW},
         LoadCase{"counts_cut_and_clamped",
                  "{\"records\": {\"rootway_token_run\": {\"best_tokens\": 3.7, \"best_points\": 1e300, "
                  "\"best_time\": -1}}, \"schema_version\": 1}",
