@@ -351,6 +351,53 @@ TEST_F(GauntletWorld, TheWardenHoldsTheRunWhileTheWorldStreamsOnAndShotsFly) {
     for (const auto& h : director->course->hazards) EXPECT_FALSE(director->tell_label(h->hazard_id)->is_visible());
 }
 
+TEST_F(GauntletWorld, TheFightFeedsTheBossBarAndHidesWhatLiesBeyondTheWarden) {
+    // A prize just beyond the warden's distance, where it would be on screen during the hold.
+    auto road = open_road();
+    for (auto& t : road->tokens)
+        if (t->token_id == "prize_38") {
+            auto near = std::make_shared<BonusTokenDefinition>(*t);
+            near->distance = 35800.0;
+            t = near;
+        }
+    start(road);
+    const M* combat = director->combat_model();
+    ASSERT_TRUE(run_until([&] { return combat->boss_active(); }, 60 * 60));
+    const double activation = director->combat_definition_activation_distance();
+    EXPECT_EQ(activation, 35520.0);
+    ASSERT_TRUE(std::any_of(director->course->tokens.begin(), director->course->tokens.end(),
+                            [&](const auto& t) { return t->distance > activation; }));
+    for (int i = 0; i < 90; ++i) {
+        frame();
+        ASSERT_TRUE(combat->boss_active());
+        ASSERT_EQ(hud->part<Label>("CombatHUD/BossBar/Label")->text(),
+                  strf("WARDEN  %d / 6", combat->boss_health()));
+        for (const auto& t : director->course->tokens)
+            if (t->distance > activation) ASSERT_FALSE(director->prize_sprite(t->token_id)->is_visible()) << t->token_id;
+        for (const auto& h : director->course->hazards)
+            if (h->distance > activation) ASSERT_FALSE(director->hazard_sprite(h->hazard_id)->is_visible()) << h->hazard_id;
+    }
+}
+
+TEST_F(GauntletWorld, WardenShellsBurstAtTheMuzzleWhenFiredAndBesideTheRiderWhenDefused) {
+    start();
+    WardenEventRecord r;
+    r.owner = "boss";
+    r.lane_index = 0;
+    Node* bursts = director->node_at("BurstLayer");
+    const auto last_burst = [&] { return static_cast<Node2D*>(bursts->child_at(bursts->child_count() - 1))->position(); };
+    const float lane0 = float(director->course->lane_y(0));
+    r.event = M::EVENT_PROJECTILE_SPAWNED;
+    r.outcome = M::OUTCOME_SPAWNED;
+    RootwayGauntletDirectorProbe::shot_event(*director, r);
+    EXPECT_EQ(last_burst(), Vector2(396, lane0 - 31));
+    r.event = M::EVENT_PROJECTILE_RESOLVED;
+    r.outcome = M::OUTCOME_EXPIRED;
+    RootwayGauntletDirectorProbe::shot_event(*director, r);
+    EXPECT_EQ(legend(), "DEFUSED");
+    EXPECT_EQ(last_burst(), Vector2(264, lane0 - 31));
+}
+
 TEST_F(GauntletWorld, ABoltFiredBeforeTheWardenFliesOnAndExpiresSilently) {
     start();
     ASSERT_TRUE(director->request_shoot());
