@@ -524,7 +524,8 @@ void LaneStageDirector::_refresh_view(double step) {
     if (AnimatedSprite2D* r = _rider.get()) {
         const double x = _exit_began ? _exit.x : _entry.active ? _entry.x : _values.rider_x;
         r->set_position({float(x), float(_run_lane_y())});
-        if (std::fabs(_run_lane_position() - _run_target_lane()) <= LANE_SETTLE && r->animation() != "cruise")
+        if (std::fabs(_run_lane_position() - _run_target_lane()) <= LANE_SETTLE && _rider_may_cruise() &&
+            r->animation() != "cruise")
             r->play("cruise");
     }
     _place_prizes();

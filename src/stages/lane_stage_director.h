@@ -148,6 +148,8 @@ protected:
     virtual bool _run_completed() const = 0;
     virtual double _run_lane_y() const = 0;
     virtual double _run_lane_position() const = 0;
+    // Whether the rider may settle back into "cruise" (the gauntlet keeps a bank through a jump).
+    virtual bool _rider_may_cruise() const { return true; }
     virtual int _run_target_lane() const = 0;
     virtual bool _run_is_token_collected(const std::string& token_id) const = 0;
     // The scroll distance of the background, the track and the prizes.

@@ -102,6 +102,7 @@ protected:
     double _run_lane_y() const override;
     double _run_lane_position() const override;
     int _run_target_lane() const override;
+    bool _rider_may_cruise() const override { return !_model || !_model->is_jumping(); }
     bool _run_is_token_collected(const std::string& token_id) const override;
     double _scroll_distance() const override;
     Dict _submit_run() override;

@@ -246,6 +246,19 @@ TEST_F(GauntletWorld, HazardOutcomeTable) {
     }
 }
 
+TEST_F(GauntletWorld, ALaneStepInMidAirKeepsItsBankUntilTheLanding) {
+    start(open_road());
+    ASSERT_TRUE(director->request_jump());
+    ASSERT_TRUE(director->request_lane_step(LaneStageDirector::UP));
+    EXPECT_EQ(director->rider()->animation(), "bank_up");
+    ASSERT_TRUE(run_until([&] { return std::fabs(director->model()->current_lane_position() - 0.0) <= 0.01; }, 60));
+    ASSERT_TRUE(director->model()->is_jumping());  // the lane settled in mid-air
+    frame();
+    EXPECT_EQ(director->rider()->animation(), "bank_up");
+    ASSERT_TRUE(run_until([&] { return !director->model()->is_jumping(); }, 120));
+    EXPECT_EQ(director->rider()->animation(), "cruise");
+}
+
 TEST_F(GauntletWorld, ABufferedJumpShowsOnlyWhenItStarts) {
     start();
     ASSERT_TRUE(director->request_jump());
