@@ -129,6 +129,9 @@ void MireCrossingDirector::restart_run() {
     _opening_story_waiting_for_entry = false;
     _awarded_enemy_ids.clear();
     _life_transition_remaining = 0.0;
+    _last_jab_id = -1;
+    _jab_hits.clear();
+    _body_contact_cycle_id = 0;
     _reset_contacts();
 
     sink_model.reset();
@@ -170,6 +173,8 @@ void MireCrossingDirector::on_tick(double delta) {
     _apply_enemy_soft_separation();
     _resolve_player_attack();
     _resolve_player_pushes();
+    // The only way a spider hurts the hero; its contact profile is the spider definition's.
+    _resolve_enemy_body_contacts(delta);
     _resolve_environmental_spider_sink(delta);
     _commit_enemy_raster_presentation();
     if (gauntlet_cleared && !exit_started && double(hero->position().x) >= EXIT_TRIGGER_X) {
@@ -279,14 +284,8 @@ MudSpider* MireCrossingDirector::_spawn_spider(Vector2i root, bool gauntlet_memb
 }
 
 // ---------------------------------------------------------------------------------------------
-// Soft separation, shoves and sinking spiders
+// Shoves and sinking spiders
 
-void MireCrossingDirector::_apply_enemy_soft_separation() {
-    const std::vector<EnemyActor*> list = live_enemies();
-    for (EnemyActor* a : list)
-        for (EnemyActor* b : list)
-            if (a != b) a->apply_soft_separation_from(b);
-}
 
 void MireCrossingDirector::_resolve_player_pushes() {
     PlayerController* hero = get_player();

@@ -86,8 +86,6 @@ protected:
     void _finish_life_transition() override;
     void _refresh_hud() override;
 
-    // Every pair of spiders, both ways.
-    void _apply_enemy_soft_separation();
     void _update_sink(double delta);
     void _sync_player_sink_presentation();
     void _spawn_route_groups();

@@ -283,3 +283,47 @@ TEST_F(MireDirector, HudLinesFollowTheRoute) {
 
 }  // namespace
 }  // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+// The combat pass the mud crossing keeps: a spider's touch is the only way it hurts, once per
+// approach; the hero's jab strikes a spider and reports the hit.
+TEST_F(MireDirector, ASpidersTouchHurtsAndTheHerosJabStrikes) {
+    open_stage();
+    std::vector<CombatEvent> hits;
+    bus->combat_event.connect(&listener, [&](const CombatEvent& e) {
+        if (e.event_type == CombatEvent::HIT_ACCEPTED) hits.push_back(e);
+    });
+    put_hero(1040.0f);
+    tick();
+    MudSpider* s = spiders()[0];
+    s->set_position({1400.0f, 704.0f});  // safe ground
+    put_hero(1400.0f - 40.0f);           // bodies overlap: 22 + 30 > 40
+    const int health = hero()->health;
+    tick();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].attack_name, "mud_spider_touch");
+    EXPECT_EQ(hits[0].source.id(), s->object_id());
+    EXPECT_EQ(hero()->health, health - 1);
+    tick(10);
+    EXPECT_EQ(hits.size(), 1u) << "one hurt per approach";
+
+    // The jab: the hero faces the spider and swings; the spider is hit once.
+    hits.clear();
+    hero()->respawn_at({1300.0f, 704.0f}, 0.0);
+    s->set_position({1345.0f, 704.0f});
+    s->_enter_state(EnemyActor::STATE_HURT);  // held still, out of its contact states
+    hero()->set_facing_direction(true);
+    const int spider_health = s->health;
+    input().inject("attack", true);
+    tick();
+    input().inject("attack", false);
+    for (int i = 0; i < 20 && hits.empty(); ++i) tick();
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].target.id(), s->object_id());
+    EXPECT_LT(s->health, spider_health);
+}
+
+}  // namespace
+}  // namespace kel::test
