@@ -21,11 +21,10 @@
 //   ArenaPlane_left/right      as the boundaries; layer ARENA_PLANE while set, 0 while clear
 //   <obstacle id>       one body per traversal obstacle at its collision centre  WORLD_OBSTACLE
 //
-// Hooks the later stage work fills: the art step (_build_stage_art, _load_stage_asset_manifest), the
-// follow camera (_setup_camera, _tick_camera) and the overlay (_setup_collision_diagnostics). Each
-// lives in a file of its own (stage_loader_art.cpp, stage_loader_camera.cpp,
-// stage_loader_overlay.cpp) so the pieces of the builder can grow apart. The steps are protected and
-// virtual so the mud crossing's builder can reorder them.
+// The art step (_build_stage_art, _load_stage_asset_manifest), the follow camera (_setup_camera,
+// _tick_camera) and the overlay (_setup_collision_diagnostics) each live in a file of their own
+// (stage_loader_art.cpp, stage_loader_camera.cpp, stage_loader_overlay.cpp), so each can grow on its
+// own. The steps are protected and virtual so the mud crossing's builder can reorder them.
 #include <map>
 #include <memory>
 #include <string>

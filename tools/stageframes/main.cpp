@@ -1,4 +1,4 @@
-// kelvaro-stageframes: headless review frames of the stage runtime's drawn-in-code pieces.
+// kelvaro-stageframes: headless review frames of the stage runtime's art and drawn-in-code markers.
 //
 //   kelvaro-stageframes [OUT_DIR]   (default docs/stages)
 //
