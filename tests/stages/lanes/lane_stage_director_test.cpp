@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/stage_lifecycle.h"
+#include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/contract.h"
 #include "engine/render/sprite2d.h"
@@ -229,6 +230,15 @@ TEST_F(LaneFrame, RestartHoldAndWhatARestartKeeps) {
 
 TEST_F(LaneFrame, BlockersReleaseInputsAndPauseTheCoinVoices) {
     start(false);
+    for (int i = 0; i < 4; ++i) {
+        const AudioStreamPlayer* voice = director->coin_voice(i);
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(voice->name(), "CoinVoice" + std::to_string(i));
+        EXPECT_EQ(voice->bus(), "SFX");
+        EXPECT_DOUBLE_EQ(voice->volume_db(), -3.0);
+        ASSERT_NE(voice->stream(), nullptr);
+        EXPECT_EQ(voice->stream()->path(), "assets/audio/bonus/sfx_bonus_token_collect.wav");
+    }
     for (int i = 0; i < 5; ++i) director->_play_coin();  // the fifth cuts the oldest
     EXPECT_EQ(director->coin_voice_cursor(), 1);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(director->coin_voice(i)->is_playing()) << i;
