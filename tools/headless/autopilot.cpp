@@ -229,12 +229,12 @@ public:
                 right = !right;
             }
         }
-        hands.hold("duck", duck);
-        hands.hold("move_right", walk && right);
-        hands.hold("move_left", walk && !right);
         // A spore vent ahead that is not at rest: wait short of it until it is dormant again (its
         // tell lasts longer than the walk across it).
         if (walk && right && _vent_ahead_unsafe(*director, x)) walk = false;
+        hands.hold("duck", duck);
+        hands.hold("move_right", walk && right);
+        hands.hold("move_left", walk && !right);
         // Mud swallows a hero who stands on it: hop on as soon as a foot touches it.
         if (on_mud && hero->floor_contact()) hands.tap("jump");
         if (walk && right && hero->floor_contact()) {
@@ -258,19 +258,29 @@ private:
             goal = cx >= x ? core.position.x - REACH + 30.0f : core.end().x + REACH - 30.0f;
             strike = std::abs(goal - x) < 24.0f || (cx >= x ? x >= goal : x <= goal);
         }
-        // The mire mark: leave it toward the side with more room from the boss.
-        if (const auto* mire = boss.current_mire_effect(); mire && !mire->active) {
-            const float mx = float(boss.mire_target_x());
-            if (std::abs(mx - x) < MIRE_CLEARANCE) goal = mx + (boss_right ? -MIRE_CLEARANCE : MIRE_CLEARANCE);
-        }
-        bool wave_near = false;
+        // Root waves coming at the hero: run at them and jump, so a pair passes under one jump.
+        bool wave_near = false, waves_out = false;
         for (int i = 0; i < 2; ++i) {
             const auto& w = boss.root_wave_record(i);
             if (!w.in_use || !w.damage_enabled || w.damage_consumed) continue;
             const float ahead = (x - w.root.x) * (w.direction >= 0.0f ? 1.0f : -1.0f);
-            if (ahead > 0.0f && ahead < WAVE_JUMP_DISTANCE) wave_near = true;
+            if (ahead <= -WAVE_HALF_WIDTH) continue;  // gone by
+            waves_out = true;
+            if (ahead < WAVE_JUMP_DISTANCE) wave_near = true;
         }
+        if (waves_out && !strike) goal = bx;
         if (wave_near && hero.floor_contact()) hands.tap("jump");
+        // The mire drop, from its tell to its impact: stay clear of its mark.
+        const bool mire = boss.state == BogrootMatriarch::STATE_MIRE_TELL ||
+                          boss.state == BogrootMatriarch::STATE_MIRE_DROP || boss.current_mire_effect();
+        if (mire) {
+            const float mx = float(boss.mire_target_x());
+            const float side = boss_right ? -1.0f : 1.0f;  // away from the boss
+            if (std::abs(goal - mx) < MIRE_CLEARANCE || std::abs(x - mx) < MIRE_CLEARANCE ||
+                (goal - mx) * (x - mx) < 0.0f)
+                goal = mx + side * MIRE_CLEARANCE;
+            strike = strike && std::abs(x - mx) >= MIRE_CLEARANCE;
+        }
         if (strike) {
             hands.hold("move_right", false);
             hands.hold("move_left", false);
@@ -297,9 +307,13 @@ private:
         return false;
     }
 
-    static constexpr float VENT_WAIT_DISTANCE = 40.0f;
-    static constexpr float STAND_OFF = 200.0f;
+    // A vent that is not at rest holds the hero this far short of it.
+    static constexpr float VENT_WAIT_DISTANCE = 200.0f;
+    // The boss fight: where the hero waits, how far it keeps from the mire mark, and how near a
+    // root wave (28 px half width, against the hero's 22) comes before the jump.
+    static constexpr float STAND_OFF = 300.0f;
     static constexpr float MIRE_CLEARANCE = 96.0f;
+    static constexpr float WAVE_HALF_WIDTH = 50.0f;
     static constexpr float WAVE_JUMP_DISTANCE = 96.0f;
 
     // The stretches to jump over: every obstacle's collision width and every gap between ground spans.
