@@ -21,6 +21,7 @@ struct BogrootMatriarchProbe {
     static void rewind_launch_count(BogrootMatriarch& b) { b._root_wave_launch_count = 0; }
     static void spawn_mire_effect(BogrootMatriarch& b, bool active) { b._spawn_mire_effect(active); }
     static void hold_mire_impact(BogrootMatriarch& b) { b._mire_impact_state.in_use = true; }
+    static void enter_state(BogrootMatriarch& b, const char* state) { b._enter_state(state); }
 };
 
 namespace test {
@@ -213,6 +214,28 @@ TEST(BogrootAttackInstances, DefeatLeavesNoDamageInstance) {
     w.boss->resolve_player_attack(w.core_strike(), "player_jab", 1);
     EXPECT_EQ(w.boss->get_active_damage_instance_count(), 0);
     EXPECT_EQ(w.boss->get_active_attack_instance_count(), 0);
+}
+
+TEST(BogrootAttackInstances, APhaseShiftOrADefeatRemovesEveryWaveAndMireEffectAtOnce) {
+    // The fight never reaches either state with an instance out; a wave, its pair and the marker are
+    // put out by hand to show the removal.
+    for (const char* state : {"phase_shift", "defeat"}) {
+        SCOPED_TRACE(state);
+        BossWorld w(5300.0f);
+        w.boss->start_battle();
+        ASSERT_TRUE(w.run_until("root_wave", 600));
+        Probe::spawn_root_wave(*w.boss);
+        Probe::spawn_mire_effect(*w.boss, false);
+        ASSERT_EQ(w.boss->get_active_attack_instance_count(), 3);
+        Probe::enter_state(*w.boss, state);
+        EXPECT_EQ(w.boss->get_active_attack_instance_count(), 0);
+        EXPECT_EQ(w.boss->get_active_damage_instance_count(), 0);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(w.boss->root_wave_record(i).in_use) << i;
+            EXPECT_FALSE(w.boss->root_wave_record(i).node->is_visible()) << i;
+        }
+        EXPECT_FALSE(w.boss->mire_marker_record().node->is_visible());
+    }
 }
 
 std::string sentence_of(const std::function<void()>& f) {
