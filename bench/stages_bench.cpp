@@ -56,30 +56,7 @@ void stage_start_up(benchmark::State& state, const char* stage_id) {
     }
 }
 
-// The stage-02 scene as the stage runtime plays it (the packaged path still holds the stand-in).
-constexpr const char* STAGE02_SCENE = R"({
-  "type": "StageLoader", "name": "SwampWalk02",
-  "props": {"stage_catalog": {"$res": "production/content/catalogs/kelvaro_stage_catalog.res.json"},
-            "stage_id": "swamp_walk_02", "difficulty_id": "normal",
-            "player_scene": {"$scene": "actors/player/player.scene.json"}},
-  "children": [
-    {"type": "Node2D", "name": "StageRoot", "children": [
-      {"type": "Node2D", "name": "PanelLayer"}, {"type": "Node2D", "name": "HazardPresentationLayer"},
-      {"type": "Node2D", "name": "PresentationLayer"}, {"type": "Node2D", "name": "GroundLayer"},
-      {"type": "Node2D", "name": "HazardRecoveryLayer"}, {"type": "Node2D", "name": "WorldBoundaryLayer"},
-      {"type": "Node2D", "name": "ArenaPlaneLayer"}, {"type": "Node2D", "name": "ObstacleLayer"},
-      {"type": "Camera2D", "name": "StageCamera"}]},
-    {"type": "Stage02Director", "name": "StageDirector",
-     "props": {"stage_catalog": {"$res": "production/content/catalogs/kelvaro_stage_catalog.res.json"},
-               "combat_definition": {"$res": "content/combat/kelvaro_combat_definition.res.json"},
-               "enemy_scene": {"$scene": "actors/enemies/enemy.scene.json"},
-               "boss_scene": {"$scene": "actors/enemies/bogroot_matriarch.scene.json"}}},
-    {"instance": "ui/stage_hud.scene.json", "name": "HUD",
-     "props": {"hud_profile": {"$res": "ui/hud_profiles/swamp_walk_02.res.json"}}},
-    {"instance": "ui/mobile_controls.scene.json", "name": "MobileControls"}
-  ]})";
-
-// One whole physics tick of the stage-02 scene in its boss fight with the boss attacking
+// One whole physics tick of the packaged stage-02 scene in its boss fight with the boss attacking
 // (the hero invulnerable, standing in the arena): builder, hero, boss with its waves, director, HUD.
 void stage02_boss_fight_tick(benchmark::State& state) {
     register_content_types();
@@ -94,7 +71,7 @@ void stage02_boss_fight_tick(benchmark::State& state) {
     tree.add_service(std::make_unique<StageBus>());
     tree.add_service(std::make_unique<DevSettings>());
     tree.add_service(std::make_unique<CampaignFlow>());
-    const auto scene = SceneFile::parse_text(STAGE02_SCENE, "stage-02 scene");
+    const auto scene = SceneFile::load("stages/swamp_walk_02/swamp_walk_02.scene.json");
     auto root = scene.ok() ? scene.scene->instantiate() : nullptr;
     if (!root) return state.SkipWithError("the stage-02 scene did not load");
     auto* stage = static_cast<StageLoader*>(tree.set_current_scene(std::move(root)));

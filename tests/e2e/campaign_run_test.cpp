@@ -43,7 +43,9 @@
 #include "lanes/lane_types.h"
 #include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
 #include "support/gauntlet_autopilot.h"
+#include "actors/enemies/bogroot_matriarch.h"
 #include "stages/stage_director.h"
+#include "stages/swamp_walk_02/stage02_director.h"
 #include "stages/stage_loader.h"
 #include "stages/stage_types.h"
 
@@ -102,33 +104,28 @@ TEST(HeadlessCampaign, PlayOpensStage01WhoseRunAndOpeningStoryBeginAfterItsEntry
     EXPECT_EQ(seen, (std::vector<std::string>{"stage_ready", "story_event_requested"})) << dir.read("trace.jsonl");
 }
 
-// The driver's scripted accept presses win the stand-in stages and skip the hand-off waits; the bonus
-// run rides its course by itself; the lane gauntlet is the real stage (ridden through in-process
-// below), so the scripted road ends when it starts.
-TEST(HeadlessCampaign, RunStartedAtStage02ReachesTheLaneGauntletThroughTheStandIns) {
+// The driver's scripted accept presses skip the hand-off waits; the bonus run rides its course by
+// itself; the lane gauntlet is a real stage (ridden through in-process below), so the scripted road
+// ends when it starts.
+TEST(HeadlessCampaign, RunStartedAtTheBonusStageReachesTheLaneGauntlet) {
     TempFolder dir;
-    const Vector2 at = stage_button_centre("swamp_walk_02");
+    const Vector2 at = stage_button_centre(CampaignFlow::BONUS_STAGE_ID);
     std::string input = strf("10 touch_down 0 %d %d\n12 touch_up 0 %d %d\n", int(at.x), int(at.y), int(at.x), int(at.y)) +
                         accept_presses(40, 1300);
     ASSERT_EQ(run_headless(dir, input, 1400), 0) << dir.read("driver.log");
     const std::vector<TraceLine> trace = read_trace(dir.file("trace.jsonl"));
     const auto done = completions(trace);
-    ASSERT_EQ(done.size(), 2u) << dir.read("trace.jsonl");
+    ASSERT_EQ(done.size(), 1u) << dir.read("trace.jsonl");
     // The bonus token run is the real stage: its points are what the rider took in lane 1.
     int bonus_points = -1;
     for (const TraceLine& t : trace)
         if (t.signal == "bonus_run_completed") bonus_points = t.args.at(2).get<int>();
     ASSERT_GT(bonus_points, 0);
-    int expected_score = 0;
-    for (size_t i = 1; i <= 2; ++i) {
-        EXPECT_EQ(done[i - 1].second, CAMPAIGN[i]);
-        // Each stage builds on the previous stage's completion score.
-        expected_score += CAMPAIGN[i] == CampaignFlow::BONUS_STAGE_ID ? bonus_points : PlaceholderStage::DEFAULT_RUN_POINTS;
-        EXPECT_EQ(trace[done[i - 1].first].args.at(1).get<int>(), expected_score) << CAMPAIGN[i];
-    }
+    EXPECT_EQ(done[0].second, CampaignFlow::BONUS_STAGE_ID);
+    EXPECT_EQ(trace[done[0].first].args.at(1).get<int>(), bonus_points);
     // The gauntlet started after the bonus stage: its stage definition announced, its opening story asked.
     bool gauntlet_ready = false, gauntlet_story = false;
-    for (size_t i = done[1].first; i < trace.size(); ++i) {
+    for (size_t i = done[0].first; i < trace.size(); ++i) {
         if (trace[i].signal == "stage_ready" && trace[i].args.dump().find("rootway_gauntlet_04") != std::string::npos)
             gauntlet_ready = true;
         if (trace[i].signal == "story_event_requested" && trace[i].args.at(0) == "gauntlet_rootway_entry")
@@ -229,7 +226,30 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     step(90);
     EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[0]);
     accept();
-    for (size_t i = 1; i + 1 < CAMPAIGN.size(); ++i) {
+    // Stage 02 is real as well: its regular encounters count as cleared, the hero crosses the boss
+    // trigger and the boss's defeat is reported, so the director's completion, exit and hand-off run.
+    auto* stage02 = wait_for<StageLoader>([](StageLoader& s) {
+        return s.stage_id == CampaignFlow::STAGE02_ID && s.is_started() && s.get_player() &&
+               !s.get_player()->is_scripted_entry_active();
+    });
+    ASSERT_NE(stage02, nullptr);
+    auto* director02 = dynamic_cast<Stage02Director*>(stage02->child("StageDirector"));
+    ASSERT_NE(director02, nullptr);
+    director02->completed_encounter_ids = {Stage02Director::HOUND_ENCOUNTER_ID, Stage02Director::GATE_ENCOUNTER_ID};
+    director02->current_encounter_index = 1;
+    const StageDefinition& def02 = *stage02->definition_res;  // the homeward story the route would ask
+    tree->service<StageBus>(StageBus::SERVICE_NAME)
+        ->story_event_requested.emit(def02.story_event_ids[1], def02.story_localization_keys[1], def02.story_marker_ids[1]);
+    stage02->get_player()->set_position({5150.0f, 704.0f});
+    step();
+    stage02->get_player()->set_position({5160.0f, 704.0f});
+    step();
+    ASSERT_NE(director02->get_boss(), nullptr);
+    director02->get_boss()->defeated.emit(1000);
+    step(150);
+    EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::STAGE02_ID);
+    accept();
+    for (size_t i = 2; i + 1 < CAMPAIGN.size(); ++i) {
         SCOPED_TRACE(CAMPAIGN[i]);
         if (CAMPAIGN[i] == CampaignFlow::BONUS_STAGE_ID) {
             // The real bonus run: it rides in, runs its course on its own and completes.

@@ -19,30 +19,7 @@
 namespace kel::test {
 namespace {
 
-// The stage-02 scene as the stage runtime plays it: the builder with the stage-02 id, its layout, the
-// stage-02 director with its boss scene, the HUD. (The packaged stage-02 path still holds the stand-in
-// until the combat pass lets a player clear the encounters.)
-constexpr const char* STAGE02_SCENE = R"({
-  "type": "StageLoader", "name": "SwampWalk02",
-  "props": {"stage_catalog": {"$res": "production/content/catalogs/kelvaro_stage_catalog.res.json"},
-            "stage_id": "swamp_walk_02", "difficulty_id": "normal",
-            "player_scene": {"$scene": "actors/player/player.scene.json"}},
-  "children": [
-    {"type": "Node2D", "name": "StageRoot", "children": [
-      {"type": "Node2D", "name": "PanelLayer"}, {"type": "Node2D", "name": "HazardPresentationLayer"},
-      {"type": "Node2D", "name": "PresentationLayer"}, {"type": "Node2D", "name": "GroundLayer"},
-      {"type": "Node2D", "name": "HazardRecoveryLayer"}, {"type": "Node2D", "name": "WorldBoundaryLayer"},
-      {"type": "Node2D", "name": "ArenaPlaneLayer"}, {"type": "Node2D", "name": "ObstacleLayer"},
-      {"type": "Camera2D", "name": "StageCamera"}]},
-    {"type": "Stage02Director", "name": "StageDirector",
-     "props": {"stage_catalog": {"$res": "production/content/catalogs/kelvaro_stage_catalog.res.json"},
-               "combat_definition": {"$res": "content/combat/kelvaro_combat_definition.res.json"},
-               "enemy_scene": {"$scene": "actors/enemies/enemy.scene.json"},
-               "boss_scene": {"$scene": "actors/enemies/bogroot_matriarch.scene.json"}}},
-    {"instance": "ui/stage_hud.scene.json", "name": "HUD",
-     "props": {"hud_profile": {"$res": "ui/hud_profiles/swamp_walk_02.res.json"}}},
-    {"instance": "ui/mobile_controls.scene.json", "name": "MobileControls"}
-  ]})";
+constexpr const char* STAGE02_SCENE_PATH = "stages/swamp_walk_02/swamp_walk_02.scene.json";
 
 class Stage02Probe : public Stage02Director {
 public:
@@ -76,7 +53,7 @@ struct Stage02World : DirectorWorld {
         bus->environment_damage_applied.connect(&listener, [this](const std::string& id, int a, int h, Vector2i r) {
             log.push_back(strf("environment_damage_applied %s %d %d %d %d", id.c_str(), a, h, r.x, r.y));
         });
-        const auto scene = SceneFile::parse_text(STAGE02_SCENE, "stage-02 scene");
+        const auto scene = SceneFile::load(STAGE02_SCENE_PATH);
         ASSERT_TRUE(scene.ok()) << scene.message;
         std::string message;
         auto root = scene.scene->instantiate(&message);

@@ -3,6 +3,7 @@
 // automatic hand-off onwards, and the CONTINUE fallback.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,24 @@ using Placeholder = UiWorld;
 
 PlaceholderStage* stage_of(UiWorld& w) { return dynamic_cast<PlaceholderStage*>(w.tree->current_scene()); }
 
-std::string scene_path(const std::string& id) { return "stages/" + id + "/" + id + ".scene.json"; }
+// Every packaged stage is a real stage now; the stand-in is played from a scene of its own, with the
+// HUD and touch controls the stand-in scenes carried, in place of the stage's packaged scene.
+std::string stand_in_json(const std::string& id) {
+    return strf(R"({"type": "PlaceholderStage", "name": "StandIn",
+        "props": {"stage_id": "%s", "stage_title": "STAND-IN", "run_points": 100},
+        "children": [{"instance": "ui/stage_hud.scene.json", "name": "HUD",
+                      "props": {"hud_profile": {"$res": "ui/hud_profiles/%s.res.json"}}},
+                     {"instance": "ui/mobile_controls.scene.json", "name": "MobileControls"}]})",
+                id.c_str(), id.c_str());
+}
+
+void open_stand_in(UiWorld& w, const std::string& id) {
+    if (!w.tree) w.boot();
+    const auto scene = SceneFile::parse_text(stand_in_json(id), "stand-in scene");
+    ASSERT_TRUE(scene.ok()) << scene.message;
+    w.tree->switch_scene_to(scene.scene->instantiate());
+    w.step();
+}
 
 TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) {
     struct Case {
@@ -37,7 +55,7 @@ TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         tree.reset();
-        open(scene_path(c.id));
+        open_stand_in(*this, c.id);
         PlaceholderStage* stage = stage_of(*this);
         ASSERT_NE(stage, nullptr);
         EXPECT_EQ(stage->stage_id(), c.id);
@@ -63,6 +81,11 @@ TEST_F(Placeholder, EveryStageSceneWinsOnAcceptWithItsBannerAndReportsItsScore) 
 }
 
 TEST_F(Placeholder, PendingEntryIsAcknowledgedAfterTheScriptedEntryAndInputWaitsForIt) {
+    // The campaign switches to the stage's scene path, so the stand-in stands there in a data copy.
+    use_data_copy();
+    std::filesystem::copy(std::filesystem::path(KELVARO_DEFAULT_DATA_ROOT) / "assets",
+                          std::filesystem::path(data.path()) / "assets", std::filesystem::copy_options::recursive);
+    data.write("stages/swamp_walk_02/swamp_walk_02.scene.json", stand_in_json(CampaignFlow::STAGE02_ID));
     boot();
     ASSERT_EQ(flow->start_fresh_stage(CampaignFlow::STAGE02_ID), Error::OK);
     step(1 + 16 + 2);  // deferred start, fade-out, switch
@@ -82,7 +105,7 @@ TEST_F(Placeholder, PendingEntryIsAcknowledgedAfterTheScriptedEntryAndInputWaits
 }
 
 TEST_F(Placeholder, WinHandsOnToTheNextStageWithItsEntryScore) {
-    open(scene_path(CampaignFlow::STAGE02_ID));
+    open_stand_in(*this, CampaignFlow::STAGE02_ID);
     press("ui_accept");
     // Exit walk, hold, then the request; fades; the bonus run enters.
     step(int((PlaceholderStage::EXIT_SECONDS + StageLifecycle::AUTO_ADVANCE_HOLD_SECONDS) * 64) + 40);
@@ -97,7 +120,7 @@ TEST_F(Placeholder, FallbackShowsContinueWhichGoesOutOnTheBusOrThroughTheLifecyc
     for (const char* id : {CampaignFlow::STAGE02_ID}) {
         SCOPED_TRACE(id);
         tree.reset();
-        open(scene_path(id));
+        open_stand_in(*this, id);
         PlaceholderStage* stage = stage_of(*this);
         ASSERT_NE(stage, nullptr);
         // CampaignFlow forgets the completion at once, so every automatic request is refused and
@@ -126,7 +149,7 @@ namespace kel::test {
 namespace {
 
 TEST_F(Placeholder, StandInsTellTheirStoryAsTheDirectorsAsk) {
-    open(scene_path(CampaignFlow::STAGE02_ID));
+    open_stand_in(*this, CampaignFlow::STAGE02_ID);
     std::vector<std::string> asked;
     bus->story_event_requested.connect(&listener, [&](const std::string& id, const std::string&, const std::string&) {
         asked.push_back(id);

@@ -9,7 +9,8 @@
 // and the hero beside it (on the vents frame the first vent shows its active art and the second its tell;
 // stage02_causeway_fall.png: the hero a quarter second into a fall through the causeway gap).
 // swamp_walk_01_start.png, swamp_walk_01_banner.png: the stage-01 scene as played, at its start and
-// at its completion banner.
+// at its completion banner. stage02_boss_fight.png: the stage-02 boss fight (camera on the midpoint,
+// boss bar).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,7 @@
 #include "content/stage_definition.h"
 #include "stages/pit_hazard_cue.h"
 #include "stages/stage_director.h"
+#include "stages/swamp_walk_02/stage02_director.h"
 #include "stages/stage_loader.h"
 
 namespace {
@@ -140,6 +142,35 @@ bool shoot_stage01_run(const std::string& out_dir) {
     return true;
 }
 
+// The packaged stage-02 scene in its boss fight: the route counted as cleared, the hero carried over the
+// boss trigger, a moment of the fight with the camera on the midpoint and the boss bar up.
+bool shoot_stage02_fight(const std::string& out_dir) {
+    SceneTree tree;
+    Renderer& r = tree.ext<Renderer>();
+    r.use_software_surface(640, 360);
+    boot_game(tree);
+    if (tree.switch_scene("stages/swamp_walk_02/swamp_walk_02.scene.json") != Error::OK) return false;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) tree.step_frame(SceneTree::TICK_SECONDS);
+    };
+    frames(90);
+    auto* stage = dynamic_cast<StageLoader*>(tree.current_scene());
+    auto* director = stage ? dynamic_cast<Stage02Director*>(stage->child("StageDirector")) : nullptr;
+    if (!director) return false;
+    director->completed_encounter_ids = {Stage02Director::HOUND_ENCOUNTER_ID, Stage02Director::GATE_ENCOUNTER_ID};
+    director->current_encounter_index = 1;
+    const StageDefinition& def = *stage->definition_res;
+    tree.service<StageBus>(StageBus::SERVICE_NAME)
+        ->story_event_requested.emit(def.story_event_ids[1], def.story_localization_keys[1], def.story_marker_ids[1]);
+    stage->get_player()->set_position({5150.0f, 704.0f});
+    frames(1);
+    stage->get_player()->set_position({5160.0f, 704.0f});
+    frames(200);
+    if (!director->get_boss() || !r.save_png(out_dir + "/stage02_boss_fight.png")) return false;
+    std::printf("%s/stage02_boss_fight.png\n", out_dir.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +189,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kelvaro-stageframes: could not shoot %s\n", shot.file);
             return 1;
         }
+    if (!shoot_stage02_fight(out_dir)) {
+        std::fprintf(stderr, "kelvaro-stageframes: could not shoot the stage-02 boss fight\n");
+        return 1;
+    }
     if (!shoot_stage01_run(out_dir)) {
         std::fprintf(stderr, "kelvaro-stageframes: could not shoot the stage-01 run\n");
         return 1;
