@@ -62,21 +62,7 @@ constexpr float DEG = float(PI / 180.0);
 // Direction of a limb from its joint: 0 degrees points straight down, +90 toward the front (+x).
 Vector2 limb_dir(float degrees) { return {std::sin(degrees * DEG), std::cos(degrees * DEG)}; }
 
-// One drawn pose. Angles in degrees (see limb_dir); the torso's lean tips its top toward the front.
-struct Pose {
-    float hip_x = 0.0f;
-    float hip_y = -46.0f;   // used only when not grounded
-    float grounded = 1.0f;  // above 0.5: the lower foot stands on the root's line
-    float lean = 0.0f;
-    float head = 0.0f;  // extra tilt of the head
-    float thigh_f = 0.0f, knee_f = 0.0f, thigh_b = 0.0f, knee_b = 0.0f;
-    float arm_f = 0.0f, elbow_f = 0.0f, arm_b = 0.0f, elbow_b = 0.0f;
-    float blade = 60.0f;  // blade direction relative to the front forearm
-    float cloak = 0.0f;   // 0 hanging .. 1 streaming back
-    float scarf = 0.0f;   // flutter phase of the scarf tail, degrees
-    float smear = 0.0f;   // 0..1 strength of a strike streak along the blade
-    float speed = 0.0f;   // 0..1 strength of speed lines behind the body
-};
+using Pose = HeroPose;
 
 Pose lerp_pose(const Pose& a, const Pose& b, float t) {
     auto l = [t](float x, float y) { return x + (y - x) * t; };
@@ -599,6 +585,13 @@ struct AttackArt {
 };
 
 }  // namespace
+
+Image draw_hero_figure(const HeroPose& pose) { return draw_hero(pose); }
+
+HeroFeet hero_feet(const HeroPose& pose) {
+    const Skeleton s = solve(pose);
+    return {s.ankle_f + Vector2(0.0f, SOLE), s.ankle_b + Vector2(0.0f, SOLE)};
+}
 
 void generate_hero_art(AssetWriter& out) {
     register_content_types();

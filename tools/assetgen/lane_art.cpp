@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "hero_art.h"
 #include "image.h"
 #include "swamp_palette.h"
 
@@ -12,61 +13,91 @@ namespace {
 
 constexpr int RIDER_W = 192, RIDER_H = 128;
 constexpr int BURST = 64;
-constexpr Color CLOAK = Color::hex(0x35506a);
-constexpr Color CLOAK_LIGHT = Color::hex(0x5b7c96);
-constexpr Color SKIN = Color::hex(0xd7a77a);
-constexpr Color SCARF = Color::hex(0xc8743a);
 constexpr Color BOARD = Color::hex(0x6b4a2c);
 constexpr Color BOARD_LIGHT = Color::hex(0x8d6a3e);
 constexpr Color SPARK = Color::hex(0xf4e08a);
+// Where the board's middle sits in a rider cell (the directors ride this point on the lane).
+constexpr Vector2 BOARD_MID(96, 104);
 
-// Points rotated by `angle` (radians, clockwise on screen) about `pivot`, then shifted by `offset`.
-std::vector<Vector2> posed(std::vector<Vector2> points, Vector2 pivot, double angle, Vector2 offset) {
-    const float c = float(std::cos(angle)), s = float(std::sin(angle));
-    for (Vector2& p : points) {
-        const Vector2 d = p - pivot;
-        p = pivot + Vector2(d.x * c - d.y * s, d.x * s + d.y * c) + offset;
-    }
-    return points;
+// The surf stance: knees bent, feet wide on the board, arms out for balance, cloak and scarf
+// streaming behind. Both soles at one height, so the board rides level.
+HeroPose cruise_stance(float phase) {
+    HeroPose p;
+    const float sway = std::sin(phase * 3.14159265f / 180.0f);
+    p.lean = 28.0f + 2.0f * sway, p.head = -22.0f;
+    p.thigh_f = 65.0f, p.knee_f = 110.0f;
+    p.thigh_b = -38.0f, p.knee_b = 34.0f;
+    p.arm_f = 92.0f + 6.0f * sway, p.elbow_f = 30.0f, p.blade = 40.0f;
+    p.arm_b = -74.0f - 6.0f * sway, p.elbow_b = -20.0f;
+    p.cloak = 0.85f + 0.1f * sway, p.scarf = phase;
+    return p;
 }
 
-// One rider cell. `bob` lifts the whole figure; `tilt` banks the board (negative: nose up); `glow`
-// is the strength of the root tip's light.
-Image rider_cell(float bob, double tilt, double glow) {
+// Banking toward the upper lane: the hero rocks back on his rear foot, front knee lifted so the
+// board's nose rises, front arm thrown up.
+HeroPose bank_up_stance() {
+    HeroPose p;
+    p.lean = -6.0f, p.head = -6.0f;
+    p.thigh_f = 80.0f, p.knee_f = 125.0f;
+    p.thigh_b = -30.0f, p.knee_b = 40.0f;
+    p.arm_f = 128.0f, p.elbow_f = 16.0f, p.blade = 20.0f;
+    p.arm_b = -40.0f, p.elbow_b = -30.0f;
+    p.cloak = 0.6f, p.scarf = 60.0f;
+    return p;
+}
+
+// Banking toward the lower lane: a deep forward crouch over the front foot, the nose dipping, both
+// arms swept back, the cloak flying high.
+HeroPose bank_down_stance() {
+    HeroPose p;
+    p.lean = 44.0f, p.head = -30.0f;
+    p.thigh_f = 50.0f, p.knee_f = 70.0f;
+    p.thigh_b = -40.0f, p.knee_b = 30.0f;
+    p.arm_f = 40.0f, p.elbow_f = 40.0f, p.blade = 60.0f;
+    p.arm_b = -110.0f, p.elbow_b = -10.0f;
+    p.cloak = 1.0f, p.scarf = 150.0f;
+    return p;
+}
+
+// One rider cell: the root board laid along the hero's two soles (so his stance banks it), the
+// hero on top, lifted by `bob`; `glow` is the strength of the root tip's light. A pale rim on the
+// figure's upper-left edges keeps it readable against the dark lane band.
+Image rider_cell(const HeroPose& pose, float bob, double glow) {
     Image cell(RIDER_W, RIDER_H);
-    const Vector2 pivot(96, 104);
-    const Vector2 up(0, -bob);
-    auto shape = [&](std::vector<Vector2> pts, Color c) { cell.fill_polygon(posed(std::move(pts), pivot, tilt, up), c); };
+    const HeroFeet feet = hero_feet(pose);
+    const Vector2 mid_soles = (feet.front + feet.back) * 0.5f;
+    const Vector2 shift = BOARD_MID - Vector2(0.0f, bob) - mid_soles;  // hero cell -> rider cell
+    Vector2 d = feet.front - feet.back;
+    d = d / d.length();
+    const Vector2 n(d.y, -d.x);  // the board's up
+    auto at = [&](float along, float above) { return BOARD_MID - Vector2(0.0f, bob) + d * along + n * above; };
+    const Color fog = swamp::FOG;
     // Wake: two streaks of water behind the board.
-    shape({{8, 106}, {52, 101}, {52, 105}, {14, 109}}, Color(swamp::FOG.r, swamp::FOG.g, swamp::FOG.b, 0.55f));
-    shape({{20, 112}, {58, 107}, {58, 110}, {26, 114}}, Color(swamp::FOG.r, swamp::FOG.g, swamp::FOG.b, 0.35f));
-    // The root board: a long plank curling up at the nose, with a bark stripe.
-    shape({{44, 100}, {150, 100}, {166, 92}, {172, 94}, {156, 108}, {48, 110}}, BOARD);
-    shape({{52, 102}, {148, 102}, {150, 105}, {54, 106}}, BOARD_LIGHT);
+    cell.fill_polygon({at(-88, -2), at(-44, 2), at(-44, -2), at(-82, -5)}, fog.with_alpha(0.55f));
+    cell.fill_polygon({at(-76, -8), at(-38, -3), at(-38, -6), at(-70, -10)}, fog.with_alpha(0.35f));
+    // The root board: a long plank curling up at the nose, with a bark stripe along its top.
+    cell.fill_polygon({at(-54, 1), at(52, 1), at(68, 9), at(74, 7), at(58, -6), at(-50, -7)}, BOARD);
+    cell.fill_polygon({at(-46, -1), at(50, -1), at(52, -3), at(-44, -4)}, BOARD_LIGHT);
     // Glowing root tip at the nose.
-    const std::vector<Vector2> tip = posed({{170, 93}}, pivot, tilt, up);
-    cell.fill_circle(tip[0].x, tip[0].y, float(5.0 + 2.0 * glow),
-                     Color(swamp::GLOW.r, swamp::GLOW.g, swamp::GLOW.b, float(0.35 + 0.3 * glow)));
-    cell.fill_circle(tip[0].x, tip[0].y, 3.0f, SPARK);
-    // Legs in a wide crouch, boots on the board.
-    shape({{74, 100}, {84, 100}, {92, 82}, {84, 78}}, swamp::MUD_DARK);
-    shape({{112, 100}, {122, 100}, {112, 80}, {104, 82}}, swamp::MUD_DARK);
-    shape({{70, 97}, {88, 97}, {88, 101}, {70, 101}}, swamp::OUTLINE);
-    shape({{108, 97}, {126, 97}, {126, 101}, {108, 101}}, swamp::OUTLINE);
-    // Body leaning forward into the ride, cloak flaring back.
-    shape({{82, 84}, {116, 84}, {122, 56}, {104, 44}, {86, 50}}, CLOAK);
-    shape({{84, 60}, {60, 70}, {50, 64}, {80, 50}}, CLOAK_LIGHT);
-    shape({{90, 52}, {118, 48}, {120, 54}, {92, 58}}, SCARF);
-    shape({{92, 54}, {70, 46}, {66, 52}, {88, 58}}, SCARF);
-    // Arms out for balance.
-    shape({{112, 60}, {140, 70}, {138, 75}, {110, 66}}, CLOAK);
-    shape({{90, 62}, {66, 76}, {69, 80}, {94, 68}}, CLOAK);
-    // Head with hood.
-    const std::vector<Vector2> head = posed({{112, 38}}, pivot, tilt, up);
-    cell.fill_circle(head[0].x, head[0].y, 12.0f, CLOAK);
-    cell.fill_circle(head[0].x + 4.0f, head[0].y + 2.0f, 7.0f, SKIN);
-    cell.fill_circle(head[0].x + 7.0f, head[0].y + 1.0f, 1.5f, swamp::OUTLINE);
+    const Vector2 tip = at(72, 8);
+    cell.fill_circle(tip.x, tip.y, float(5.0 + 2.0 * glow),
+                     swamp::GLOW.with_alpha(float(0.35 + 0.3 * glow)));
+    cell.fill_circle(tip.x, tip.y, 3.0f, SPARK);
     cell.outline(swamp::OUTLINE);
+    // The hero himself, as his own sheets draw him.
+    const Image hero = draw_hero_figure(pose);
+    Image figure(RIDER_W, RIDER_H);
+    figure.blit(hero, int(std::lround(shift.x)), int(std::lround(shift.y)));
+    for (int y = 0; y < RIDER_H; ++y)
+        for (int x = 0; x < RIDER_W; ++x) {
+            const Color c = figure.get(x, y);
+            if (c.a < 0.5f || c == swamp::OUTLINE) continue;
+            // A pixel just inside the silhouette's upper-left edge catches the light.
+            if (figure.get(x - 2, y).a < 0.5f || figure.get(x, y - 2).a < 0.5f ||
+                figure.get(x - 2, y - 2).a < 0.5f)
+                figure.set(x, y, mix(c, fog, 0.55));
+        }
+    cell.blit(figure, 0, 0);
     return cell;
 }
 
@@ -74,9 +105,9 @@ Image rider_sheet() {
     Image sheet(RIDER_W * 6, RIDER_H);
     const float bobs[4] = {0.0f, 1.0f, 2.0f, 1.0f};
     const double glows[4] = {0.2, 0.6, 1.0, 0.6};
-    for (int f = 0; f < 4; ++f) sheet.blit(rider_cell(bobs[f], 0.0, glows[f]), f * RIDER_W, 0);
-    sheet.blit(rider_cell(2.0f, -0.16, 0.8), 4 * RIDER_W, 0);  // bank_up: nose raised
-    sheet.blit(rider_cell(0.0f, 0.16, 0.8), 5 * RIDER_W, 0);   // bank_down: nose dipped
+    for (int f = 0; f < 4; ++f) sheet.blit(rider_cell(cruise_stance(90.0f * float(f)), bobs[f], glows[f]), f * RIDER_W, 0);
+    sheet.blit(rider_cell(bank_up_stance(), 0.0f, 0.8), 4 * RIDER_W, 0);
+    sheet.blit(rider_cell(bank_down_stance(), 0.0f, 0.8), 5 * RIDER_W, 0);
     return sheet;
 }
 

@@ -58,28 +58,82 @@ Image life_token(bool available) {
     return img;
 }
 
-// A coin seen turned by `turn` (0 face on .. 1 edge on), on a 48x48 cell.
+// The prize coin, drawn in neutral metal (near-white to dark grey) so the lane stages' tier tints
+// multiply it into a true bronze, silver or gold. Lit from the upper left.
+constexpr Color METAL_SHINE = Color(0.98f, 0.98f, 0.98f);
+constexpr Color METAL_LIGHT = Color(0.88f, 0.88f, 0.88f);
+constexpr Color METAL = Color(0.76f, 0.76f, 0.76f);
+constexpr Color METAL_SHADE = Color(0.62f, 0.62f, 0.62f);
+constexpr Color METAL_DARK = Color(0.46f, 0.46f, 0.46f);
+constexpr Color METAL_EDGE = Color(0.34f, 0.34f, 0.34f);
+
+// The emblem on the coin's face, face on: a reed sprig (stem, two leaves, a seed head), as a mask.
+Image coin_emblem() {
+    Image m(48, 48);
+    const Color on = Color::white();
+    m.fill_rect(22, 15, 4, 21, on);
+    m.fill_polygon({{24, 23}, {17, 17}, {13, 17}, {14, 21}, {23, 29}}, on);
+    m.fill_polygon({{24, 28}, {31, 22}, {35, 22}, {34, 26}, {24, 34}}, on);
+    m.fill_circle(24.0f, 13.0f, 3.6f, on);
+    return m;
+}
+
+// A coin turned about its upright axis by `turn` degrees (face on at 0), on a 48x48 cell. The
+// edge shows as a dark band on the trailing side; the face keeps its rim, its sheen and the
+// emblem, squeezed to the face's width.
 Image coin_cell(double turn) {
     constexpr int S = 48;
+    constexpr float R = 20.0f, THICK = 5.0f;
+    const float squeeze = float(std::cos(turn * M_PI / 180.0));
+    const float edge = THICK * float(std::sin(turn * M_PI / 180.0));
+    const float rx = R * squeeze;
+    const float cx = 24.0f - edge * 0.5f;  // face and edge together stay centred
+    static const Image emblem = coin_emblem();
+    auto on_emblem = [&](int x, int y) {
+        const float u = (float(x) + 0.5f - cx) / squeeze + 24.0f;
+        return emblem.get(int(std::floor(u)), y).a > 0.5f;
+    };
     Image img(S, S);
-    const float rx = float(18.0 * std::cos(turn * M_PI / 2.0)) + 3.0f, ry = 18.0f;
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
-            const float dx = (float(x) + 0.5f - 24) / rx, dy = (float(y) + 0.5f - 24) / ry;
-            const float d = dx * dx + dy * dy;
-            if (d > 1.0f) continue;
-            Color c = d > 0.72f ? GOLD_DARK : GOLD;
-            // Light falls from the top left across the face.
-            if (d <= 0.72f && dx + dy < -0.55f) c = GOLD_LIGHT;
-            img.set(x, y, c);
+            const float py = float(y) + 0.5f - 24.0f, px = float(x) + 0.5f;
+            const float fu = (px - cx) / rx, fv = py / R;
+            const float face = fu * fu + fv * fv;
+            if (face <= 1.0f) {
+                const float r = std::sqrt(face);
+                // Light from the upper left: +1 where a surface faces it, -1 facing away.
+                const float lit = r > 0.0f ? -(fu + fv) / (r * float(M_SQRT2)) : 0.0f;
+                Color c;
+                if (r > 0.84f) {
+                    c = lit > 0.45f ? METAL_SHINE : lit > -0.1f ? METAL_LIGHT : lit > -0.6f ? METAL_SHADE : METAL_DARK;
+                } else if (r > 0.74f) {
+                    c = lit > 0.2f ? METAL_DARK : lit > -0.4f ? METAL_SHADE : METAL_LIGHT;  // the rim's inner wall
+                } else {
+                    const float sheen = -(fu + fv);  // brighter toward the upper left
+                    c = sheen > 0.9f ? METAL_LIGHT : sheen > -0.6f ? METAL : METAL_SHADE;
+                    if (std::fabs(fu - fv + 0.05f) < 0.1f && sheen > -0.2f && sheen < 0.9f) c = METAL_LIGHT;
+                }
+                img.set(x, y, c);
+                continue;
+            }
+            // The edge: the same disc shifted toward the turned-away side.
+            const float eu = (px - cx - edge) / rx;
+            if (edge > 0.0f && px > cx && eu * eu + fv * fv <= 1.0f)
+                img.set(x, y, fv < -0.5f ? METAL_DARK : METAL_EDGE);
         }
-    // A reed sprig stamped on the face while it is turned toward the viewer.
-    if (turn < 0.6) {
-        const float w = float(std::cos(turn * M_PI / 2.0));
-        img.fill_rect(int(std::lround(24 - 1.5f * w)), 14, std::max(1, int(std::lround(3 * w))), 20, GOLD_DARK);
-        img.fill_polygon({{24, 18}, {24 - 7 * w, 13}, {24 - 7 * w, 16}, {24, 22}}, GOLD_DARK);
-        img.fill_polygon({{24, 24}, {24 + 7 * w, 19}, {24 + 7 * w, 22}, {24, 28}}, GOLD_DARK);
-    }
+    // The raised emblem: lit where it faces the upper left, shaded on its lower right, casting a
+    // one-pixel shadow onto the face.
+    for (int y = 1; y < S - 1; ++y)
+        for (int x = 1; x < S - 1; ++x) {
+            const bool in = on_emblem(x, y);
+            if (in) {
+                const bool lit_edge = !on_emblem(x - 1, y) || !on_emblem(x, y - 1);
+                const bool dark_edge = !on_emblem(x + 1, y) || !on_emblem(x, y + 1);
+                img.set(x, y, lit_edge ? METAL_SHINE : dark_edge ? METAL_SHADE : METAL_LIGHT);
+            } else if (on_emblem(x - 1, y - 1) || on_emblem(x, y - 1) || on_emblem(x - 1, y)) {
+                img.set(x, y, METAL_DARK);
+            }
+        }
     img.outline(swamp::OUTLINE);
     return img;
 }
@@ -99,7 +153,8 @@ Image stick_knob() {
 Image coin_sheet() {
     constexpr int CELL = 48, FRAMES = 4;
     Image sheet(CELL * FRAMES, CELL);
-    const double turns[FRAMES] = {0.0, 0.55, 0.9, 0.55};
+    // Face on, turning, at its narrowest (a little over half width), turning back: never edge-on.
+    const double turns[FRAMES] = {0.0, 34.0, 56.0, 34.0};
     for (int f = 0; f < FRAMES; ++f) sheet.blit(coin_cell(turns[f]), f * CELL, 0);
     return sheet;
 }
