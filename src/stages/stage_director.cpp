@@ -109,10 +109,14 @@ void StageDirector::_on_stage_ready(std::shared_ptr<const StageDefinition> /*def
     if (!contract_check(encounters.size() == 2, "Stage 01 requires exactly two authored encounters")) return;
 
     _connect_hero();
-    if (!stage->pit_recovery_body_entered.is_connected(this, &StageDirector::_on_pit_recovery_body_entered))
-        stage->pit_recovery_body_entered.connect(this, &StageDirector::_on_pit_recovery_body_entered);
+    _connect_pit_recovery();
     _restart_run_for_stage_ready();
     _begin_stage_entry_if_pending();
+}
+
+void StageDirector::_connect_pit_recovery() {
+    if (!stage->pit_recovery_body_entered.is_connected(this, &StageDirector::_on_pit_recovery_body_entered))
+        stage->pit_recovery_body_entered.connect(this, &StageDirector::_on_pit_recovery_body_entered);
 }
 
 void StageDirector::_connect_hero() {

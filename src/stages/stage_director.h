@@ -152,6 +152,8 @@ protected:
     // The normal clear's record: the id among the completed ones (once), the arena released, and
     // score_changed, encounter_cleared and wave_state_changed("complete", 0).
     void _report_encounter_clear(const EncounterDefinition& cleared);
+    // Connects the builder's pit_recovery_body_entered to the recovery-area handler (once).
+    void _connect_pit_recovery();
     // Configures the hero's combat and connects its health and life signals (once).
     void _connect_hero();
     void _begin_stage_entry_if_pending();

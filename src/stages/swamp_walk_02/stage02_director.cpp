@@ -75,10 +75,8 @@ void Stage02Director::_on_stage_ready(std::shared_ptr<const StageDefinition> /*d
         return;
 
     _connect_hero();
-    if (!_pit_connected) {
-        stage->pit_recovery_body_entered.connect(this, &Stage02Director::_on_pit_recovery_body_entered);
-        _pit_connected = true;
-    }
+    // The base's recovery-area handler queues the causeway's falls as it does the stage-01 pits'.
+    _connect_pit_recovery();
     _restart_run_for_stage_ready();
     _begin_stage_entry_if_pending();
 }

@@ -111,7 +111,6 @@ protected:
     virtual void _free_boss();
 
     // --- hazards (stage02_director_hazards.cpp) ---
-    void _on_pit_recovery_body_entered(const std::string& hazard_id, Node* body);
     void _update_stage02_pit_safe_side();
     bool _resolve_stage02_pit_hazard();
     // The running pit recovery; answers true while it runs and on the tick it ends.
@@ -138,9 +137,6 @@ protected:
     double _pit_recovery_remaining = 0.0;
     Vector2i _pit_recovery_root{0, 0};
     Vector2i _pit_life_respawn_root{0, 0};
-    int _causeway_safe_side = -1;
-    std::vector<std::string> _pending_hazard_recovery_ids;
-    bool _causeway_fall_taken = false;
 
     // Spore vents.
     std::map<std::string, std::string> _vent_states;
@@ -152,7 +148,6 @@ protected:
     bool _vent_cycle_started = false;
     double _vent_knockback_remaining = 0.0;
     double _vent_knockback_remaining_px = 0.0;
-    bool _pit_connected = false;
 
     // Boss fight.
     bool _boss_trigger_armed = false;

@@ -41,9 +41,10 @@ void Stage02Director::_reset_hazards_for_run() {
     _pit_recovery_remaining = 0.0;
     _pit_recovery_root = {0, 0};
     _pit_life_respawn_root = {0, 0};
-    _causeway_safe_side = -1;
+    last_grounded_safe_side.clear();
     _pending_hazard_recovery_ids.clear();
-    _causeway_fall_taken = false;
+    _hazard_airborne_consumed.clear();
+    if (const DirectionalPitDefinition* pit = _causeway()) last_grounded_safe_side[pit->hazard_id] = -1;
     _right_pit_anchor_eligible = false;
     _vent_cycle_origin_seconds = 0.0;
     _vent_rearm_remaining = 0.0;
@@ -55,13 +56,6 @@ void Stage02Director::_reset_hazards_for_run() {
 // ---------------------------------------------------------------------------------------------
 // Causeway pit
 
-void Stage02Director::_on_pit_recovery_body_entered(const std::string& hazard_id, Node* body) {
-    if (!body || body != get_player() || _causeway_fall_taken) return;
-    if (std::find(_pending_hazard_recovery_ids.begin(), _pending_hazard_recovery_ids.end(), hazard_id) ==
-        _pending_hazard_recovery_ids.end())
-        _pending_hazard_recovery_ids.push_back(hazard_id);
-}
-
 void Stage02Director::_update_stage02_pit_safe_side() {
     const DirectionalPitDefinition* pit = _causeway();
     PlayerController* hero = get_player();
@@ -71,8 +65,8 @@ void Stage02Director::_update_stage02_pit_safe_side() {
     const double x = hero->position().x;
     const int side = pit->safe_side_for_grounded_root(x);
     if (side == 0) return;
-    _causeway_safe_side = side;
-    _causeway_fall_taken = false;
+    last_grounded_safe_side[pit->hazard_id] = side;
+    _hazard_airborne_consumed.erase(pit->hazard_id);
     if (side > 0 && x >= double(pit->right_anchor_minimum_x)) _right_pit_anchor_eligible = true;
 }
 
@@ -81,9 +75,13 @@ bool Stage02Director::_resolve_stage02_pit_hazard() {
     PlayerController* hero = get_player();
     if (!pit || hero->floor_contact() || _pending_hazard_recovery_ids.empty()) return false;
     _pending_hazard_recovery_ids.erase(_pending_hazard_recovery_ids.begin());
-    if (_causeway_fall_taken || !pit->accepted_fall(hero->position(), hero->velocity.y, hero->floor_contact()))
+    if (_hazard_airborne_consumed.count(pit->hazard_id) ||
+        !pit->accepted_fall(hero->position(), hero->velocity.y, hero->floor_contact()))
         return false;
-    const Vector2i root = pit->recovery_root_for_side(_causeway_safe_side, _right_pit_anchor_eligible);
+    // With no side recorded the side counts as the left one.
+    const auto side = last_grounded_safe_side.find(pit->hazard_id);
+    const Vector2i root = pit->recovery_root_for_side(side == last_grounded_safe_side.end() ? -1 : side->second,
+                                                      _right_pit_anchor_eligible);
     _pending_life_loss_context = CONTEXT_CAUSEWAY_PIT;
     _pit_life_respawn_root = root;
     const int score_before = score;
@@ -91,7 +89,7 @@ bool Stage02Director::_resolve_stage02_pit_hazard() {
         _pending_life_loss_context.clear();
         return false;
     }
-    _causeway_fall_taken = true;
+    _hazard_airborne_consumed.insert(pit->hazard_id);
     if (StageBus* bus = _bus()) bus->environment_damage_applied.emit(pit->hazard_id, pit->damage_per_fall, hero->health, root);
     if (hero->health > 0) {
         // A fall never pays or costs points. A lethal one returns the score to the checkpoint score in
