@@ -21,6 +21,7 @@
 #include "engine/render/animated_sprite2d.h"
 #include "engine/render/sprite2d.h"
 #include "engine/render/textures.h"
+#include "engine/resource/resource_loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "lanes/bonus_token_definition.h"
@@ -126,6 +127,13 @@ bool RootwayGauntletDirector::set_prop(std::string_view name, const Value& value
         return true;
     }
     return LaneStageDirector::set_prop(name, value);
+}
+
+void RootwayGauntletDirector::on_ready() {
+    // The packaged course and stage definition unless the scene names others.
+    if (!course) course = ResourceLoader::load_as<LaneGauntletCourseDefinition>(DEFAULT_COURSE_PATH);
+    if (!definition_res) definition_res = ResourceLoader::load_as<StageDefinition>(DEFAULT_DEFINITION_PATH);
+    LaneStageDirector::on_ready();
 }
 
 // --- lookups ---

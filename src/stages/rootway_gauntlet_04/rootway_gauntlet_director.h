@@ -48,6 +48,8 @@ public:
     static constexpr const char* WARDEN_SHOT_TEXTURE = "assets/stage04/rootway_gauntlet_04/warden_spore_shell.png";
     static constexpr const char* SOUND_IDS[4] = {"jump", "land", "hit", "clear"};
     static constexpr Color IDLE_LEGEND_TINT{0.9f, 0.94f, 0.82f, 1.0f};
+    static constexpr const char* DEFAULT_COURSE_PATH = "content/stage04/rootway_gauntlet_04.res.json";
+    static constexpr const char* DEFAULT_DEFINITION_PATH = "content/stage04/rootway_gauntlet_04_stage_definition.res.json";
 
     explicit RootwayGauntletDirector(std::string name = "RootwayGauntletDirector");
     ~RootwayGauntletDirector() override;
@@ -86,6 +88,7 @@ public:
     Button* shoot_button() const;
 
     bool set_prop(std::string_view name, const Value& value) override;
+    void on_ready() override;
 
 protected:
     // --- the frame's hooks ---

@@ -63,6 +63,24 @@ TEST_F(GauntletWorld, StartsInMotorModeWithItsPresentationAndOpensInput) {
     EXPECT_EQ(director->rider()->position().x, 252.0f);
 }
 
+TEST_F(GauntletWorld, AStageSceneNamingNoCourseOrDefinitionRunsThePackagedOnes) {
+    const SceneFile::LoadResult scene = SceneFile::load(GAUNTLET_SCENE);
+    ASSERT_TRUE(scene.ok()) << scene.message;
+    std::string message;
+    auto root = scene.scene->instantiate_as<RootwayGauntletDirector>(&message);
+    ASSERT_NE(root, nullptr) << message;
+    root->course = nullptr;
+    root->definition_res = nullptr;
+    director = static_cast<RootwayGauntletDirector*>(tree->set_current_scene(std::move(root)));
+    frame();
+    ASSERT_NE(director->course, nullptr);
+    EXPECT_EQ(director->course->course_id,
+              ResourceLoader::load_as<LaneGauntletCourseDefinition>("content/stage04/rootway_gauntlet_04.res.json")->course_id);
+    ASSERT_NE(director->definition_res, nullptr);
+    EXPECT_EQ(director->definition_res->stage_id, "rootway_gauntlet_04");
+    EXPECT_EQ(count("stage_ready"), 1);
+}
+
 TEST_F(GauntletWorld, EachSoundPlayerHoldsItsPackagedSoundOnTheSfxBus) {
     start();
     struct Row {
