@@ -263,7 +263,7 @@ TEST_F(AutopilotCampaign, ScoresBuildStageOnStageAndTheExtraLifeComesOnceAt255) 
           std::tuple{GAUNTLET, "lane_gauntlet_completed", 4, 5, BONUS}}) {
         if (is_stand_in(stage)) continue;
         SCOPED_TRACE(stage);
-        const auto own = std::find_if(all.begin(), all.end(), [&](const Stretch& x) { return x.stage == stage; });
+        const auto own = std::find_if(all.begin(), all.end(), [&, id = stage](const Stretch& x) { return x.stage == id; });
         ASSERT_NE(own, all.end());
         const TraceLine& result = trace.at(own->completed + 1);
         ASSERT_EQ(result.signal, signal);
