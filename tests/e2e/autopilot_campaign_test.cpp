@@ -1,8 +1,7 @@
 // The campaign played by the autopilot (kelvaro-headless --autopilot), twice, each in a fresh
 // user folder: the road of scenes, the error log, the bus trace stage by stage (readiness, story
 // order, completion and fanfare, the lane results), the score chain, the extra life, and the two
-// record files with the landing screen's record line. A stage whose packaged scene is still the
-// stand-in is held to what the stand-in reports; a stage's own director is held to all of it.
+// record files with the landing screen's record line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,25 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const std::vector<std::string> CAMPAIGN = {"swamp_walk_01", "swamp_walk_02", "blackwater_bonus_run_01",
-                                           "rootway_gauntlet_04", "mire_crossing_05"};
-// Where the autopilot starts: PLAY (empty) plays the whole campaign; a stage id starts at that
-// stage's button on the landing screen.
-const std::string START_AT = "";
-// The stages the run passes, in order.
-const std::vector<std::string> STAGES(std::find(CAMPAIGN.begin(), CAMPAIGN.end(),
-                                                START_AT.empty() ? CAMPAIGN[0] : START_AT),
-                                      CAMPAIGN.end());
+const std::vector<std::string> STAGES = {"swamp_walk_01", "swamp_walk_02", "blackwater_bonus_run_01",
+                                         "rootway_gauntlet_04", "mire_crossing_05"};
 const char* BONUS = "blackwater_bonus_run_01";
 const char* GAUNTLET = "rootway_gauntlet_04";
 
 bool is_lane(const std::string& stage) { return stage == BONUS || stage == GAUNTLET; }
-
-// The packaged scene of a stage still has the stand-in at its root.
-bool is_stand_in(const std::string& stage) {
-    const fs::path scene = fs::path(KELVARO_DEFAULT_DATA_ROOT) / "stages" / stage / (stage + ".scene.json");
-    return read_json(scene.string()).value("type", "") == "PlaceholderStage";
-}
 
 // Every story event's order, from the packaged story contracts; and how many events each stage has.
 struct StoryOrders {
@@ -78,8 +64,7 @@ struct CampaignRun {
 
 std::unique_ptr<CampaignRun> play_campaign() {
     auto run = std::make_unique<CampaignRun>();
-    const std::string start = START_AT.empty() ? "" : " --start-at " + START_AT;
-    const std::string cmd = std::string(KELVARO_BIN_DIR) + "/kelvaro-headless --autopilot" + start + " --user-dir " +
+    const std::string cmd = std::string(KELVARO_BIN_DIR) + "/kelvaro-headless --autopilot --user-dir " +
                             run->dir.file("user") + " --trace-bus " + run->dir.file("trace.jsonl") + " > " +
                             run->dir.file("driver.log") + " 2>&1";
     run->status = std::system(cmd.c_str());
@@ -94,8 +79,7 @@ bool is(const TraceLine& line, const std::string& signal, const std::string& fir
            line.args[0].get<std::string>() == first_arg;
 }
 
-// One stage's stretch of the trace: from its start (its stage_ready, or the stand-in's first story
-// reset) to the next stage's start.
+// One stage's stretch of the trace: from its stage_ready to the next stage's.
 struct Stretch {
     std::string stage;
     size_t begin = 0;
@@ -108,9 +92,8 @@ std::vector<Stretch> stretches(const std::vector<TraceLine>& trace) {
     size_t at = 0;
     for (const std::string& stage : STAGES) {
         Stretch s{stage, trace.size(), trace.size(), trace.size()};
-        const bool own = !is_stand_in(stage);
         for (size_t i = at; i < trace.size(); ++i)
-            if (own ? is(trace[i], "stage_ready", stage) : trace[i].signal == "story_run_reset_requested") {
+            if (is(trace[i], "stage_ready", stage)) {
                 s.begin = i;
                 break;
             }
@@ -173,7 +156,7 @@ protected:
 CampaignRun* AutopilotCampaign::first = nullptr;
 CampaignRun* AutopilotCampaign::second = nullptr;
 
-TEST_F(AutopilotCampaign, PlaysFromTheLandingScreenThroughTheStagesAndBackWithACleanLog) {
+TEST_F(AutopilotCampaign, PlaysFromTheLandingScreenThroughTheFiveStagesAndBackWithACleanLog) {
     for (const CampaignRun* run : {first, second}) {
         ASSERT_EQ(run->status, 0) << run->log;
         EXPECT_NE(run->log.find("autopilot: campaign done"), std::string::npos) << run->log;
@@ -192,15 +175,12 @@ TEST_F(AutopilotCampaign, EachStageIsReadyOnceTellsItsStoryInOrderAndCompletesWi
     const StoryOrders story = story_orders();
     for (const Stretch& s : stretches(trace)) {
         SCOPED_TRACE(s.stage);
-        const bool own = !is_stand_in(s.stage);
         ASSERT_LT(s.completed, s.end) << "no stage_completed for the stage in its stretch";
         int ready = 0, completed = 0, fanfares = 0;
         for (const TraceLine& line : trace) ready += is(line, "stage_ready", s.stage);
         for (size_t i = s.begin; i < s.end; ++i) completed += trace[i].signal == "stage_completed";
         EXPECT_EQ(completed, 1);
-        if (own) {
-            EXPECT_EQ(ready, 1);
-        }
+        EXPECT_EQ(ready, 1);
 
         // Story: a reset before every run, and each run's events in order from 0; the last run tells
         // them all.
@@ -235,15 +215,13 @@ TEST_F(AutopilotCampaign, EachStageIsReadyOnceTellsItsStoryInOrderAndCompletesWi
             EXPECT_EQ(fanfare + 1, s.completed) << "the fanfare comes right before stage_completed";
         } else {
             EXPECT_GT(fanfare, s.completed);
-            if (own) {
-                const std::string result = s.stage == BONUS ? "bonus_run_completed" : "lane_gauntlet_completed";
-                size_t at = s.end;
-                for (size_t i = s.completed; i < s.end; ++i)
-                    if (trace[i].signal == result) at = std::min(at, i);
-                EXPECT_EQ(at, s.completed + 1) << result << " right after stage_completed";
-                EXPECT_GT(last_story, at);
-                EXPECT_GT(fanfare, last_story);
-            }
+            const std::string result = s.stage == BONUS ? "bonus_run_completed" : "lane_gauntlet_completed";
+            size_t at = s.end;
+            for (size_t i = s.completed; i < s.end; ++i)
+                if (trace[i].signal == result) at = std::min(at, i);
+            EXPECT_EQ(at, s.completed + 1) << result << " right after stage_completed";
+            EXPECT_GT(last_story, at);
+            EXPECT_GT(fanfare, last_story);
         }
     }
 }
@@ -261,7 +239,6 @@ TEST_F(AutopilotCampaign, ScoresBuildStageOnStageAndTheExtraLifeComesOnceAt255) 
     for (const auto& [stage, signal, points_arg, campaign_arg, before] :
          {std::tuple{BONUS, "bonus_run_completed", 2, 3, "swamp_walk_02"},
           std::tuple{GAUNTLET, "lane_gauntlet_completed", 4, 5, BONUS}}) {
-        if (is_stand_in(stage)) continue;
         SCOPED_TRACE(stage);
         const auto own = std::find_if(all.begin(), all.end(), [&, id = stage](const Stretch& x) { return x.stage == id; });
         ASSERT_NE(own, all.end());
@@ -337,8 +314,8 @@ TEST_F(AutopilotCampaign, RecordFilesHoldTheCampaignAndTheLaneRunsAndTheLandingS
                 EXPECT_DOUBLE_EQ(line.args.at(7).at("best_time").get<double>(), line.args.at(6).get<double>());
             }
         }
-        EXPECT_EQ(carried.size(), size_t(!is_stand_in(BONUS)) + size_t(!is_stand_in(GAUNTLET)));
-        if (!carried.empty()) {
+        EXPECT_EQ(carried.size(), 2u) << "both lane courses";
+        {
             ASSERT_TRUE(run->dir.exists("user/bonus_records.v1.json"));
             const std::string lanes = run->dir.read("user/bonus_records.v1.json");
             expect_sorted_and_two_space_indented(lanes, "bonus_records.v1.json");

@@ -36,7 +36,6 @@
 #include "stages/stage_loader.h"
 #include "ui/landing_screen.h"
 #include "ui/lane_swipe_controls.h"
-#include "ui/placeholder_stage.h"
 
 namespace kel {
 
@@ -130,15 +129,6 @@ private:
     bool _first_visit;
     std::string _start_at;
     bool _pressed = false;
-};
-
-// A stand-in stage is won by an attack once its entry has played; the hand-off then runs alone.
-class StandInPolicy : public ScenePolicy {
-public:
-    void step(Node& scene, PilotHands& hands, uint64_t scene_ticks) override {
-        auto& stage = static_cast<PlaceholderStage&>(scene);
-        if (stage.run_state() == PlaceholderStage::RunState::PLAYING && scene_ticks % 10 == 0) hands.tap("attack");
-    }
 };
 
 template <class T>
@@ -494,13 +484,11 @@ std::string Autopilot::_identify(Node& scene) const {
     if (const CampaignFlow* flow = CampaignFlow::find(_tree))
         for (const char* id : STAGE_IDS)
             if (flow->is_stage_entry_pending(id)) return id;
-    if (auto* stand_in = dynamic_cast<PlaceholderStage*>(&scene)) return stand_in->stage_id();
     return scene.name();
 }
 
 std::unique_ptr<ScenePolicy> Autopilot::_policy_for(Node& scene, const std::string& id) const {
     if (id == LANDING) return std::make_unique<LandingPolicy>(_scenes.size() == 1, _start_at);
-    if (dynamic_cast<PlaceholderStage*>(&scene)) return std::make_unique<StandInPolicy>();
     if (dynamic_cast<RootwayGauntletDirector*>(&scene)) return std::make_unique<GauntletPolicy>();
     if (dynamic_cast<BonusLaneStageDirector*>(&scene)) return std::make_unique<BonusPolicy>();
     if (dynamic_cast<StageLoaderBase*>(&scene) && scene.node_at_as<StageDirector>("StageDirector"))
