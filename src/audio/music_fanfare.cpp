@@ -33,7 +33,7 @@ void MusicManager::request_achievement_fanfare(const std::string& stage_id, int 
     _start_one_shot(std::move(fanfare), ACHIEVEMENT_FANFARE_STREAM_PATH, MODE_ACHIEVEMENT_FANFARE);
 }
 
-// The fanfare and the coda: the main player at 0 dB with the piece, from the top.
+// The fanfare and the coda: the main player at 0 dB with the fanfare or coda, from the top.
 void MusicManager::_start_one_shot(std::shared_ptr<AudioStream> stream, const char* path, const char* mode) {
     _player->stop();
     _player->set_stream(std::move(stream));

@@ -1,6 +1,6 @@
 #pragma once
 // Reading authored values out of free-form dictionaries (beat rows, mud spans, encounter authoring
-// records) and small pieces shared by the validators of the stage records.
+// records) and small helpers shared by the validators of the stage records.
 //
 // Authored dictionaries come straight from JSON, so a pair may arrive as a two-entry list of numbers
 // or as a point value; a missing or malformed entry answers the caller's fallback, and the rules

@@ -23,7 +23,7 @@ DifficultyProfile make_profile() {
     return d;
 }
 
-TEST(DifficultyValidation, DefaultsReportEveryMissingPieceInOrder) {
+TEST(DifficultyValidation, DefaultsReportEveryMissingFieldInOrder) {
     DifficultyProfile d;
     EXPECT_EQ(d.get_validation_errors(),
               (ValidationErrors{

@@ -229,7 +229,7 @@ EnemyArchetype make_archetype() {
     return a;
 }
 
-TEST(EnemyArchetypeValidation, EmptyArchetypeReportsEveryMissingPiece) {
+TEST(EnemyArchetypeValidation, EmptyArchetypeReportsEveryMissingField) {
     EnemyArchetype a;
     a.schema_version = 0;
     EXPECT_EQ(

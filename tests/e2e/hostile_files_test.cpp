@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 std::string nested(int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); }
 
-// A valid string table of about the given size, written in pieces so the test itself stays small.
+// A valid string table of about the given size, written in chunks so the test itself stays small.
 void write_large_table(const std::string& file, size_t bytes) {
     std::ofstream out(file, std::ios::binary);
     out << R"({"type": "StringTable", "locale": "en", "messages": {"k": ")";
