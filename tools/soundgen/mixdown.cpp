@@ -95,7 +95,19 @@ struct MixWorld {
     }
 };
 
-bool write_mono(const std::string& path, const std::vector<double>& mono) {
+// A mix is recorded from the middle of whatever already sounds (the ambience, a loop's tail), so
+// its first and last 20 ms are faded (raised cosine): the file starts and ends at silence.
+void fade_ends(std::vector<double>& mono) {
+    const size_t n = std::min<size_t>(960, mono.size() / 2);
+    for (size_t i = 0; i < n; ++i) {
+        const double g = 0.5 - 0.5 * std::cos(3.14159265358979323846 * double(i) / double(n));
+        mono[i] *= g;
+        mono[mono.size() - 1 - i] *= g;
+    }
+}
+
+bool write_mono(const std::string& path, std::vector<double> mono) {
+    fade_ends(mono);
     PcmBuffer pcm(48000, 1, int64_t(mono.size()));
     double peak = 0.0, step = 0.0;
     int clipped = 0;

@@ -1,6 +1,8 @@
 #include "music_recipes.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "note_sequence.h"
 #include "synth.h"
@@ -29,6 +31,28 @@ SequenceTrack track(std::string steps, Waveform wave, Adsr env, double gain, dou
     t.voice.duty = duty;
     t.voice.seed = seed;
     t.gain = gain;
+    return t;
+}
+
+// A sustained line written as (note, steps) pairs. Each note is held until the next begins and a
+// repeated note is tied rather than struck again, so two copies of one pitch never overlap (and
+// cancel) while one releases under the other's attack.
+std::string legato(const std::vector<std::pair<const char*, int>>& notes) {
+    std::string out;
+    std::string last;
+    for (const auto& [note, steps] : notes) {
+        out += note == last ? "- " : std::string(note) + " ";
+        for (int i = 1; i < steps; ++i) out += "- ";
+        last = note;
+    }
+    return out;
+}
+
+// A pad voice that plays legato: the gate is the whole note, so its release crosses into the next
+// note's attack (and, in a loop, the last note's tail rings over the seam into the start).
+SequenceTrack pad(const std::vector<std::pair<const char*, int>>& notes, Adsr env, double gain) {
+    SequenceTrack t = track(legato(notes), Waveform::TRIANGLE, env, gain);
+    t.gate = 1.0;
     return t;
 }
 
@@ -83,12 +107,8 @@ GeneratedSound traverse_base_loop() {
                         "G4 - - . E4 . C4 . D4 - E4 . G4 - . . "
                         "B4 - - . A4 . G4 . A4 - - - . . . .",
                         Waveform::SQUARE, LEAD, 0.11, 0.25));
-    seq.add_track(track("D4 - - - - - - - - - - - - - - . C4 - - - - - - - - - - - - - - . "
-                        "C4 - - - - - - - - - - - - - - . B3 - - - - - - - - - - - - - - .",
-                        Waveform::TRIANGLE, PAD, 0.12));
-    seq.add_track(track("F4 - - - - - - - - - - - - - - . F4 - - - - - - - - - - - - - - . "
-                        "E4 - - - - - - - - - - - - - - . D4 - - - - - - - - - - - - - - .",
-                        Waveform::TRIANGLE, PAD, 0.1));
+    seq.add_track(pad({{"D4", 16}, {"C4", 16}, {"C4", 16}, {"B3", 16}}, PAD, 0.12));
+    seq.add_track(pad({{"F4", 16}, {"F4", 16}, {"E4", 16}, {"D4", 16}}, PAD, 0.1));
     seq.add_track(kick(times("C3 . . . . . . . C3 . . . . . . .", 4), 0.5));
     seq.add_track(noise_hit(times(". . . . C4 . . . . . . . C4 . . .", 4), SNARE, 0.16, 101));
     seq.add_track(noise_hit(times("C8 . C8 . C8 . C8 . C8 . C8 . C8 . C8 .", 4), HAT, 0.05, 211));
@@ -122,12 +142,9 @@ GeneratedSound music_stage02_traversal_loop() {
                                "C5 - - . E5 . A4 . C5 - B4 . A4 - . . "
                                "D5 - - - - - - - . . . . . . . . ";
     seq.add_track(track(lead_a + lead_a2 + lead_b, Waveform::SQUARE, LEAD, 0.1, 0.25));
-    seq.add_track(track(times("D4 - - - - - - - - - - - - - - . A3 - - - - - - - - - - - - - - . "
-                              "C4 - - - - - - - - - - - - - - . D4 - - - - - - - - - - - - - - . ",
-                              2) +
-                            "F4 - - - - - - - - - - - - - - . G4 - - - - - - - - - - - - - - . "
-                            "E4 - - - - - - - - - - - - - - . F4 - - - - - - - - - - - - - - .",
-                        Waveform::TRIANGLE, PAD, 0.12));
+    seq.add_track(pad({{"D4", 16}, {"A3", 16}, {"C4", 16}, {"D4", 16}, {"D4", 16}, {"A3", 16}, {"C4", 16},
+                       {"D4", 16}, {"F4", 16}, {"G4", 16}, {"E4", 16}, {"F4", 16}},
+                      PAD, 0.12));
     seq.add_track(kick(times("C3 . . . . . . . C3 . . . . . C3 .", 12), 0.5));
     seq.add_track(noise_hit(times(". . . . C4 . . . . . . . C4 . . .", 12), SNARE, 0.15, 301));
     seq.add_track(noise_hit(times("C8 . C8 . C8 . C8 C8 C8 . C8 . C8 . C8 .", 12), HAT, 0.05, 401));
@@ -160,7 +177,7 @@ GeneratedSound music_stage02_pressure_layer() {
 }
 
 // The matriarch: sixteen bars at 128 BPM (1440000 frames), a low saw riff over kicks on every
-// beat and a heavy backbeat.
+// beat and a heavy backbeat, held together by a low drone on D that darkens to Bb with the riff.
 GeneratedSound music_bogroot_boss_loop() {
     NoteSequence seq(RATE, STEP_128);
     const std::string riff = "D2 D2 . D2 F2 . D2 . G2 . F2 . E2 . C2 . ";
@@ -175,6 +192,12 @@ GeneratedSound music_bogroot_boss_loop() {
                                "F4 - . . . . . . E4 - . . D4 - . . ";
     seq.add_track(track(times(stab_a, 2) + stab_b + stab_a + times(stab_a, 2) + stab_b + stab_b, Waveform::SQUARE,
                         Adsr{0.003, 0.05, 0.5, 0.06}, 0.12, 0.3));
+    // Bars 1-12 and 15-16 are the D riffs, 13-14 the Bb one; a bar is 16 steps.
+    const Adsr drone{0.3, 0.4, 0.75, 0.5};
+    seq.add_track(pad({{"D3", 192}, {"Bb2", 32}, {"D3", 16}, {"A2", 16}}, drone, 0.1));
+    seq.add_track(pad({{"A3", 32}, {"Bb3", 16}, {"A3", 48}, {"Bb3", 16}, {"A3", 48}, {"Bb3", 16}, {"A3", 16},
+                       {"F3", 32}, {"A3", 16}, {"C4", 16}},
+                      drone, 0.07));
     seq.add_track(kick(times("C3 . . . C3 . . . C3 . . . C3 . C3 .", 16), 0.55));
     seq.add_track(noise_hit(times(". . . . C4 . . . . . . . C4 . . C4", 16), SNARE, 0.2, 601));
     seq.add_track(noise_hit(times("C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8", 16), HAT, 0.045, 701));
@@ -229,6 +252,29 @@ GeneratedSound music_blackwater_bonus_loop() {
                               "C6 . F6 . A5 . C6 . F6 . A5 . C6 . F5 . D6 . G6 . B5 . D6 . G6 . B5 . D6 . G5 . ";
     seq.add_track(track(times(arp_a, 4) + times(arp_b, 4) + arp_c + times(arp_a, 2), Waveform::TRIANGLE,
                         Adsr{0.002, 0.03, 0.3, 0.03}, 0.05));
+    // A soft pad in thirds under it all, one chord a half bar (8 steps), so the eighth-note
+    // bass and arpeggio keep their bounce without the loop falling silent between them.
+    using Chords = std::vector<std::pair<const char*, int>>;
+    auto repeat = [](const Chords& c, int n) {
+        Chords out;
+        for (int i = 0; i < n; ++i) out.insert(out.end(), c.begin(), c.end());
+        return out;
+    };
+    auto section = [](std::initializer_list<Chords> parts) {
+        Chords out;
+        for (const Chords& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    // Dm C F G | Am C Dm E A | Am Em F G.
+    const Chords top_a = {{"A4", 8}, {"G4", 8}, {"A4", 8}, {"B4", 8}};
+    const Chords low_a = {{"F4", 8}, {"E4", 8}, {"F4", 8}, {"G4", 8}};
+    const Chords top_b = {{"A4", 8}, {"G4", 8}, {"A4", 8}, {"G4", 4}, {"A4", 4}};
+    const Chords low_b = {{"E4", 16}, {"F4", 8}, {"E4", 8}};
+    const Chords top_c = {{"A4", 16}, {"G4", 16}, {"A4", 16}, {"B4", 16}};
+    const Chords low_c = {{"E4", 32}, {"F4", 16}, {"G4", 16}};
+    const Adsr soft{0.06, 0.2, 0.75, 0.25};
+    seq.add_track(pad(section({repeat(top_a, 4), repeat(top_b, 4), top_c, repeat(top_a, 2)}), soft, 0.07));
+    seq.add_track(pad(section({repeat(low_a, 4), repeat(low_b, 4), low_c, repeat(low_a, 2)}), soft, 0.06));
     const std::string beat = "C3 . . . C3 . . . C3 . . . C3 . . C3 ";
     const std::string half = "C3 . . . . . . . C3 . . . . . C3 . ";
     seq.add_track(kick(times(beat, 16) + times(half, 4) + times(beat, 4), 0.5));

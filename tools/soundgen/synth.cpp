@@ -52,7 +52,9 @@ std::vector<double> render_tone(const ToneSpec& desc, int rate) {
                 s = std::sin(TAU * phase);
                 break;
             case Waveform::SQUARE:
-                s = phase < desc.duty ? 1.0 : -1.0;
+                // Centred on zero: a pulse narrower than half its period would otherwise carry
+                // a mean of 2 * duty - 1 (a DC offset that only eats headroom).
+                s = (phase < desc.duty ? 1.0 : -1.0) - (2.0 * desc.duty - 1.0);
                 break;
             case Waveform::TRIANGLE:
                 s = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;

@@ -25,7 +25,7 @@ struct ToneSpec {
     double end_frequency = 0.0;  // Hz at the end of the hold (exponential glide); 0 keeps frequency
     double hold = 0.5;           // seconds before the release starts
     Adsr envelope;
-    double duty = 0.5;  // SQUARE only: share of the period spent high
+    double duty = 0.5;  // SQUARE only: share of the period spent high (the wave is centred on zero)
     uint32_t seed = 1;  // NOISE only
 };
 

@@ -1,12 +1,18 @@
-// The sound generator writes the same bytes every run, and the committed samples are its output.
+// The sound generator writes the same bytes every run, the committed samples are its output, and
+// what it writes is clean: centred, starting and ending at silence unless it loops, and no loop
+// falling silent between its notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 
+#include "engine/audio/wav_decoder.h"
 #include "support/temp_folder.h"
 
 namespace kel {
@@ -58,6 +64,66 @@ TEST(SoundGenerator, AFileThatCannotBeWrittenFailsTheRun) {
     fs::remove(manifest);
     fs::create_symlink("/dev/full", manifest);
     EXPECT_NE(run("--out " + out.path()), 0);
+}
+
+// Mean of all samples as a share of full scale.
+double dc_of(const std::vector<int16_t>& pcm) {
+    double sum = 0.0;
+    for (int16_t v : pcm) sum += v;
+    return pcm.empty() ? 0.0 : sum / double(pcm.size()) / 32768.0;
+}
+
+// Longest run of frames at or below -60 dBFS; in a loop a run may cross the seam.
+int64_t longest_silence(const WavContents& w) {
+    const auto quiet = [&](int64_t f) {
+        for (int c = 0; c < w.samples.channels; ++c)
+            if (std::abs(int(w.samples.pcm[size_t(f * w.samples.channels + c)])) > 32) return false;
+        return true;
+    };
+    const int64_t n = w.samples.frames;
+    int64_t longest = 0, run = 0, leading = -1;
+    for (int64_t f = 0; f < n; ++f) {
+        if (quiet(f)) {
+            ++run;
+            continue;
+        }
+        if (leading < 0) leading = run;
+        longest = std::max(longest, run);
+        run = 0;
+    }
+    if (leading < 0) return n;  // silent throughout
+    return std::max(longest, w.has_loop ? run + leading : run);
+}
+
+TEST(SoundGenerator, EveryFileIsCentredStartsAndEndsAtSilenceOrLoopsWithoutAGap) {
+    if (!fs::exists(TOOL)) GTEST_SKIP() << "kelvaro-soundgen not built";
+    test::TempFolder out;
+    ASSERT_EQ(run("--out " + out.path()), 0);
+    // The docs mixes, recorded from the packaged sounds in mid-scene.
+    ASSERT_EQ(run("--mixdown " + out.file("mixdown")), 0);
+    int files = 0, loops = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out.path())) {
+        if (e.path().extension() != ".wav") continue;
+        SCOPED_TRACE(fs::relative(e.path(), out.path()).string());
+        const std::string bytes = bytes_of(e.path());
+        WavContents w;
+        std::string error;
+        ASSERT_TRUE(decode_wav(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), w, error))
+            << error;
+        ASSERT_GT(w.samples.frames, 0);
+        ++files;
+        EXPECT_LT(std::abs(dc_of(w.samples.pcm)), 0.005) << "DC offset over 0.5 % of full scale";
+        if (w.has_loop) {
+            ++loops;
+            EXPECT_LE(longest_silence(w), 2400) << "a loop falls silent for over 50 ms";
+        } else {
+            const auto& pcm = w.samples.pcm;
+            EXPECT_LE(std::abs(int(pcm.front())), 32) << "a one-shot starts off silence (a click)";
+            EXPECT_LE(std::abs(int(pcm.back())), 32) << "a one-shot ends off silence (a click)";
+        }
+    }
+    EXPECT_GE(files, 30);
+    EXPECT_GE(loops, 6);
 }
 
 }  // namespace
