@@ -497,7 +497,8 @@ TEST_F(CombatPass, HitStopFollowsItsSwitchButTheCameraImpulseDoesNot) {
         EXPECT_EQ(hero()->is_hit_stopped(), hit_stop);
         EXPECT_EQ(grunt->is_hit_stopped(), hit_stop);
         tick();  // the builder steps the camera first
-        EXPECT_NE(stage->camera_rig().impulse_offset().x, 0.0f) << hit_stop;
+        // The kick points from the source toward the target: the grunt stands left of the hero.
+        EXPECT_GT(stage->camera_rig().impulse_offset().x, 0.0f) << hit_stop;
         TearDown();
         SetUp();
         events.clear();
