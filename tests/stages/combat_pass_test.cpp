@@ -481,6 +481,39 @@ TEST_F(CombatPass, ABodyContactOnAnInvulnerableHeroIsLostUntilTheEnemyMovesApart
     EXPECT_EQ(director->body_contact_cycle_id(), 1);
 }
 
+TEST_F(CombatPass, ABodyContactAtTheHerosXKnocksTheHeroTheWayTheEnemyFaces) {
+    for (bool facing_right : {true, false}) {
+        SCOPED_TRACE(facing_right);
+        open_wave(3640);
+        pose(hound_a, 3300);
+        pose(hound_b, 3320);
+        pose(grunt, 3640);
+        grunt->facing_right = facing_right;
+        hero_ready();
+        director->_resolve_enemy_body_contacts(TICK);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[2].knockback, Vector2(facing_right ? 24.0f : -24.0f, 0.0f));
+        TearDown();
+        SetUp();
+        events.clear();
+        log.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Soft separation
+
+TEST_F(CombatPass, SoftSeparationPushesBothEnemiesOfAClosePairApart) {
+    open_wave(3640);
+    pose(hound_a, 3300);
+    pose(hound_b, 3320);
+    pose(grunt, 3600);  // too far from both to be pushed
+    director->_apply_enemy_soft_separation();
+    EXPECT_EQ(hound_a->position().x, 3298.0f);
+    EXPECT_EQ(hound_b->position().x, 3322.0f);
+    EXPECT_EQ(grunt->position().x, 3600.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hit feel
 
