@@ -269,6 +269,20 @@ TEST_F(AutopilotCampaign, ScoresBuildStageOnStageAndTheExtraLifeComesOnceAt255) 
     EXPECT_GE(coins, 255);
 }
 
+// The game's clock moves one tick a frame, not with the wall clock: both runs begin their campaign
+// at the same tick count, the second number of the campaign's record id.
+TEST_F(AutopilotCampaign, TheGameClockMovesByTheTickSoBothRunsBeginTheirCampaignAtTheSameTime) {
+    std::vector<std::string> ticks;
+    for (const CampaignRun* run : {first, second}) {
+        ASSERT_TRUE(run->dir.exists("user/campaign_records.v1.json"));
+        const json ids = json::parse(run->dir.read("user/campaign_records.v1.json")).at("submitted_completion_ids");
+        ASSERT_EQ(ids.size(), 1u);
+        const std::string id = ids[0].get<std::string>();
+        ticks.push_back(id.substr(id.rfind('_') + 1));
+    }
+    EXPECT_EQ(ticks[0], ticks[1]);
+}
+
 TEST_F(AutopilotCampaign, RecordFilesHoldTheCampaignAndTheLaneRunsAndTheLandingScreenShowsThem) {
     for (const CampaignRun* run : {first, second}) {
         const std::vector<TraceLine>& trace = run->trace;
