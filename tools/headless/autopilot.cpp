@@ -170,6 +170,7 @@ public:
         if (!hero || !director || director->run_state != StageDirector::RUN_PLAYING || director->is_completion_armed()) {
             hands.hold("move_right", false);
             hands.hold("move_left", false);
+            hands.hold("duck", false);
             return;
         }
         const float x = hero->position().x;
@@ -237,6 +238,7 @@ private:
     // The boss: stand off while it attacks, jump its root waves, step out from under the mire mark,
     // and strike the core while it is exposed.
     void _fight_boss(const BogrootMatriarch& boss, const PlayerController& hero, PilotHands& hands) {
+        hands.hold("duck", false);
         const float x = hero.position().x;
         const float bx = boss.position().x;
         const bool boss_right = bx >= x;
