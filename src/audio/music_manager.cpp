@@ -152,10 +152,10 @@ void MusicManager::_start_traverse() {
 }
 
 void MusicManager::_on_stage_ready(std::shared_ptr<const StageDefinition> definition) {
-    if (definition) route_stage_ready(definition->stage_id);
+    if (definition) _route_stage_ready(definition->stage_id);
 }
 
-void MusicManager::route_stage_ready(const std::string& stage_id) {
+void MusicManager::_route_stage_ready(const std::string& stage_id) {
     if (_shut_down) return;
     _clear_fanfare_keys_and_coda();
     _active_stage_id = stage_id;

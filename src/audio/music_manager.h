@@ -89,7 +89,6 @@ public:
     bool is_muted() const override { return _muted; }
     double get_volume_db() const override { return _volume_db; }
     std::string get_playback_mode() const override { return _playback_mode; }
-    void route_stage_ready(const std::string& stage_id) override;
     void play_bonus_stage_music() override;
     void play_stage04_music() override;
     void reset_for_replay() override;
@@ -161,6 +160,8 @@ private:
     void _hold_if_blocked();
 
     void _on_stage_ready(std::shared_ptr<const StageDefinition> definition);
+    // What stage_ready does to the music, by stage id alone.
+    void _route_stage_ready(const std::string& stage_id);
     void _on_stream_end();
     void _on_wave_state_changed(const std::string& state_name, int remaining);
     void _on_boss_music_pressure_requested(bool enabled);

@@ -2,7 +2,7 @@
 // MusicService: what the game shell and the interface may ask of the music service, reached by
 // name ("MusicManager") without depending on the audio library that implements it. The touch
 // controls speak to it only through the bus (music_mute_requested, music_volume_requested); the
-// stand-in stages and the lane directors call the lane music and the replay directly.
+// lane directors call the lane music and the replay directly.
 #include <string>
 
 namespace kel {
@@ -26,9 +26,6 @@ public:
     virtual double get_volume_db() const = 0;
     virtual std::string get_playback_mode() const = 0;
 
-    // What stage_ready does to the music, by stage id alone. The stand-in stages, which emit no
-    // stage_ready (its other listeners need a real stage), call it directly.
-    virtual void route_stage_ready(const std::string& stage_id) = 0;
     // The lane stages start their own music right after their stage_ready.
     virtual void play_bonus_stage_music() = 0;
     virtual void play_stage04_music() = 0;

@@ -6,7 +6,6 @@
 #include "ui/landing_screen.h"
 #include "ui/lane_swipe_controls.h"
 #include "ui/mobile_controls.h"
-#include "ui/placeholder_stage.h"
 #include "ui/stage_hud.h"
 #include "ui/stage_narrative_presenter.h"
 #include "ui/touch_stick.h"
@@ -15,7 +14,6 @@ namespace kel {
 
 void register_ui_types() {
     register_node_type<LandingScreen>("LandingScreen");
-    register_node_type<PlaceholderStage>("PlaceholderStage");
     register_node_type<StageHUD>("StageHUD");
     register_node_type<StageNarrativePresenter>("StageNarrativePresenter");
     register_node_type<MobileControls>("MobileControls");

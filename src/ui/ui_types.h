@@ -1,5 +1,5 @@
 #pragma once
-// Registers the interface's scene node types (landing screen, stand-in stages, HUD) and the HUD
+// Registers the interface's scene node types (landing screen, HUD, touch controls, story presenter) and the HUD
 // profile record, so scene and data files can name them. Idempotent.
 namespace kel {
 

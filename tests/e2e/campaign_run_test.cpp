@@ -30,7 +30,6 @@
 #include "bus_trace.h"
 #include "support/temp_folder.h"
 #include "ui/landing_screen.h"
-#include "ui/placeholder_stage.h"
 #include "stages/blackwater_bonus_run_01/bonus_lane_stage_director.h"
 #include "ui/ui_types.h"
 #include "actors/actor_types.h"
@@ -51,9 +50,6 @@
 
 namespace kel::test {
 namespace {
-
-const std::vector<std::string> CAMPAIGN = {"swamp_walk_01", "swamp_walk_02", "blackwater_bonus_run_01",
-                                           "rootway_gauntlet_04", "mire_crossing_05"};
 
 // Runs kelvaro-headless from the landing screen with the given input script; answers its exit code.
 int run_headless(const TempFolder& dir, const std::string& input, long frames) {
@@ -80,14 +76,6 @@ std::vector<std::pair<size_t, std::string>> completions(const std::vector<TraceL
     for (size_t i = 0; i < trace.size(); ++i)
         if (trace[i].signal == "stage_completed") out.emplace_back(i, trace[i].args.at(0).get<std::string>());
     return out;
-}
-
-// After the given trace line, a new campaign was begun from the landing screen (its progress
-// cleared: coins back to 0).
-bool new_campaign_after(const std::vector<TraceLine>& trace, size_t index) {
-    for (size_t i = index + 1; i < trace.size(); ++i)
-        if (trace[i].signal == "campaign_coins_changed" && trace[i].args.at(0).get<int>() == 0) return true;
-    return false;
 }
 
 // The landing screen's button for a stage, centred, in logical pixels (read from the packaged scene).
@@ -214,7 +202,7 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
         return s.is_started() && s.get_player() && !s.get_player()->is_scripted_entry_active();
     });
     ASSERT_NE(stage01, nullptr);
-    EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[0]));
+    EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::STAGE01_ID));
     auto* director = dynamic_cast<StageDirector*>(stage01->child("StageDirector"));
     ASSERT_NE(director, nullptr);
     for (const auto& e : director->encounters) director->completed_encounter_ids.push_back(e->encounter_id);
@@ -224,7 +212,7 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
         ->story_event_requested.emit(def.story_event_ids[1], def.story_localization_keys[1], def.story_marker_ids[1]);
     stage01->get_player()->set_position({float(stage01->definition_res->completion_trigger_x), 704.0f});
     step(90);
-    EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[0]);
+    EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::STAGE01_ID);
     accept();
     // Stage 02 is real as well: its regular encounters count as cleared, the hero crosses the boss
     // trigger and the boss's defeat is reported, so the director's completion, exit and hand-off run.
@@ -249,46 +237,29 @@ TEST_F(InProcessCampaign, PlayLeadsThroughTheFiveStagesBackToTheLandingScreen) {
     step(150);
     EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::STAGE02_ID);
     accept();
-    for (size_t i = 2; i + 1 < CAMPAIGN.size(); ++i) {
-        SCOPED_TRACE(CAMPAIGN[i]);
-        if (CAMPAIGN[i] == CampaignFlow::BONUS_STAGE_ID) {
-            // The real bonus run: it rides in, runs its course on its own and completes.
-            auto* bonus = wait_for<BonusLaneStageDirector>(
-                [](BonusLaneStageDirector& d) { return d.is_running() && !d.is_entry_ride_active(); });
-            ASSERT_NE(bonus, nullptr);
-            EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[i]));
-            bonus = wait_for<BonusLaneStageDirector>(
-                [](BonusLaneStageDirector& d) { return d.is_completion_committed(); }, 900);
-            ASSERT_NE(bonus, nullptr);
-            EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
-            step(80);  // the exit ride, then a skip of the hand-off's wait
-            accept();
-            continue;
-        }
-        if (CAMPAIGN[i] == CampaignFlow::STAGE04_ID) {
-            // The lane gauntlet is the real stage: a pilot rides it, downs the warden and lets the
-            // director's own completion, exit ride and hand-off run.
-            auto* gauntlet = wait_for<RootwayGauntletDirector>([](RootwayGauntletDirector& d) {
-                return d.is_running() && !d.is_entry_ride_active();
-            });
-            ASSERT_NE(gauntlet, nullptr);
-            EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[i]));
-            for (int f = 0; f < 60 * 120 && !gauntlet->is_completion_committed(); ++f) {
-                pilot_gauntlet(*gauntlet);
-                step();
-            }
-            ASSERT_TRUE(gauntlet->is_completion_committed());
-            EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
-            continue;
-        }
-        auto* stage = wait_for<PlaceholderStage>([&](PlaceholderStage& s) {
-            return s.stage_id() == CAMPAIGN[i] && s.run_state() == PlaceholderStage::RunState::PLAYING;
-        });
-        ASSERT_NE(stage, nullptr);
-        EXPECT_FALSE(flow->is_stage_entry_pending(CAMPAIGN[i]));  // acknowledged after the entry
-        accept();
-        EXPECT_EQ(flow->last_completed_stage_id, CAMPAIGN[i]);
+    // The real bonus run: it rides in, runs its course on its own and completes.
+    auto* bonus = wait_for<BonusLaneStageDirector>(
+        [](BonusLaneStageDirector& d) { return d.is_running() && !d.is_entry_ride_active(); });
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::BONUS_STAGE_ID));
+    bonus = wait_for<BonusLaneStageDirector>([](BonusLaneStageDirector& d) { return d.is_completion_committed(); },
+                                             900);
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::BONUS_STAGE_ID);
+    step(80);  // the exit ride, then a skip of the hand-off's wait
+    accept();
+    // The lane gauntlet: a pilot rides it, downs the warden and lets the director's own completion,
+    // exit ride and hand-off run.
+    auto* gauntlet = wait_for<RootwayGauntletDirector>(
+        [](RootwayGauntletDirector& d) { return d.is_running() && !d.is_entry_ride_active(); });
+    ASSERT_NE(gauntlet, nullptr);
+    EXPECT_FALSE(flow->is_stage_entry_pending(CampaignFlow::STAGE04_ID));
+    for (int f = 0; f < 60 * 120 && !gauntlet->is_completion_committed(); ++f) {
+        pilot_gauntlet(*gauntlet);
+        step();
     }
+    ASSERT_TRUE(gauntlet->is_completion_committed());
+    EXPECT_EQ(flow->last_completed_stage_id, CampaignFlow::STAGE04_ID);
     // Stage 05 is real too: its gauntlet is marked cleared and the hero stands on the exit line.
     auto* stage05 = wait_for<MireCrossingLoader>([](MireCrossingLoader& s) {
         return s.is_started() && s.get_player() && !s.get_player()->is_scripted_entry_active();

@@ -14,9 +14,7 @@
 #include "engine/ui/safe_area_container.h"
 #include "stages/lane_stage_director.h"
 #include "ui/landing_screen.h"
-#include "stages/lane_stage_director.h"
 #include "stages/stage_loader.h"
-#include "ui/placeholder_stage.h"
 
 namespace kel::test {
 namespace {
@@ -28,10 +26,8 @@ constexpr const char* STAGE_IDS[] = {"swamp_walk_01", "swamp_walk_02", "blackwat
 
 LandingScreen* landing(UiWorld& w) { return dynamic_cast<LandingScreen*>(w.tree->current_scene()); }
 
-// The stage id of the scene on screen: a stand-in's, the stage builder's or a lane director's; "" for
-// anything else.
+// The stage id of the scene on screen: the stage builder's or a lane director's; "" for anything else.
 std::string current_stage_id(UiWorld& w) {
-    if (auto* placeholder = dynamic_cast<PlaceholderStage*>(w.tree->current_scene())) return placeholder->stage_id();
     if (auto* loader = dynamic_cast<StageLoader*>(w.tree->current_scene())) return loader->stage_id;
     if (auto* lane = dynamic_cast<LaneStageDirector*>(w.tree->current_scene())) return lane->values().stage_id;
     return "";
@@ -197,7 +193,7 @@ TEST_F(Landing, MissingStageSceneIsRefusedAndTheScreenStaysReady) {
 TEST_F(Landing, SceneSwitchRefusedAfterTheFadeReturnsTheScreenToReady) {
     use_data_copy();
     data.write(CampaignFlow::STAGE05_SCENE_PATH,
-               R"({"type": "PlaceholderStage", "props": {"no_such_prop": 1}})");
+               R"({"type": "MireCrossingLoader", "props": {"no_such_prop": 1}})");
     open(LandingScreen::SCENE_PATH);
     LandingScreen* s = landing(*this);
     ASSERT_NE(s, nullptr);

@@ -15,8 +15,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/os/os.h"
 #include "engine/render/renderer.h"
-#include "ui/placeholder_stage.h"
 #include "engine/ui/button.h"
+#include "stages/lane_stage_director.h"
 #include "ui/stage_hud.h"
 
 namespace {
@@ -45,6 +45,14 @@ void as_phone() {
 void without_story(StageHUD& h) {
     if (auto* bus = h.tree() ? h.tree()->service<kel::StageBus>(kel::StageBus::SERVICE_NAME) : nullptr)
         bus->story_run_reset_requested.emit();
+}
+
+// The bonus run rides its course by itself: frames run until its director commits the completion,
+// whose banner the shot then shows.
+void ride_to_completion(StageHUD& h) {
+    auto* director = dynamic_cast<kel::LaneStageDirector*>(h.parent());
+    for (int i = 0; director && !director->is_completion_committed() && i < 60 * 60; ++i)
+        h.tree()->step_frame(kel::SceneTree::TICK_SECONDS);
 }
 
 bool draw(const Shot& shot, bool phone, const std::string& out_dir) {
@@ -137,11 +145,7 @@ int main(int argc, char** argv) {
         // 2.6 s hold, and the bonus run's completion line in its own rectangle.
         {"mire_crossing_05", "banner_emphasized", [](StageHUD& h) { h.update_vitals(5, 5, 3); }, true, 6},
         {"mire_crossing_05", "banner_collapsing", [](StageHUD&) {}, false, 150},
-        {"blackwater_bonus_run_01", "banner_completion",
-         [](StageHUD& h) {
-             if (auto* stage = dynamic_cast<kel::PlaceholderStage*>(h.parent())) stage->complete_stage();
-         },
-         true, 30},
+        {"blackwater_bonus_run_01", "banner_completion", [](StageHUD& h) { ride_to_completion(h); }, true, 30},
         // The touch controls over the HUD, then with their settings panel open (developer buttons on).
         {"swamp_walk_02", "touch_controls",
          [](StageHUD& h) {

@@ -36,7 +36,6 @@ public:
     bool is_muted() const override { return false; }
     double get_volume_db() const override { return 0.0; }
     std::string get_playback_mode() const override { return ""; }
-    void route_stage_ready(const std::string&) override {}
     void play_bonus_stage_music() override { calls.push_back("play_bonus_stage_music"); }
     void play_stage04_music() override { calls.push_back("play_stage04_music"); }
     void reset_for_replay() override { calls.push_back("reset_for_replay"); }
