@@ -120,6 +120,8 @@ TEST_F(MireDirector, StandingOnMudSinksSlowsTintsAndHurtsAtFullDepth) {
             EXPECT_EQ(hero()->modulate(), Color(0.95f, 0.76f, 0.38f, 1.0f));
             EXPECT_EQ(director->objective_text(), "SINKING \u2014 JUMP NOW");
             EXPECT_TRUE(stage->sink_feedback->is_visible());
+            EXPECT_EQ(stage->sink_feedback->texture()->path(), D::IMPAIRED_TEXTURE);
+            EXPECT_EQ(stage->sink_feedback->offset(), Vector2(0, 13));
         }
     }
     // Twenty 0.7-px steps sum just under 14: impaired from the 21st tick on mud.
@@ -128,6 +130,7 @@ TEST_F(MireDirector, StandingOnMudSinksSlowsTintsAndHurtsAtFullDepth) {
     EXPECT_EQ(hero()->sprite->position().y, 34.0f);
     EXPECT_EQ(stage->sink_feedback->texture()->path(), D::LETHAL_TEXTURE);
     EXPECT_EQ(stage->sink_feedback->offset(), Vector2(0, 16));
+    EXPECT_EQ(hero()->modulate(), Color(0.48f, 0.34f, 0.18f, 1.0f));
     EXPECT_EQ(hero()->health, health - 1);
     EXPECT_EQ(director->sink_model.depth_px, 0.0);
     tick();
@@ -244,6 +247,41 @@ TEST_F(MireDirector, AShovedSpiderSinksOnMudAndIsDefeatedOnce) {
     EXPECT_EQ(s->mud_sink_depth_px, 0.0) << "a defeated spider is drawn at ground level";
 }
 
+TEST_F(MireDirector, AHeroInTheAirShovesASpiderItTouchesEvenWhileMovingAwayFromIt) {
+    open_stage();
+    put_hero(1040.0f);
+    tick();
+    MudSpider* s = spiders()[0];
+    s->set_position({1400.0f, 704.0f});  // safe ground
+    s->velocity = {};
+    // Bodies overlapping by 7 px, the hero rising and drifting left, away from the spider.
+    hero()->set_position({1400.0f - 45.0f, 690.0f});
+    hero()->velocity = {-100.0f, -300.0f};
+    tick();
+    ASSERT_TRUE(s->meta().has(D::ARMED_META));
+    EXPECT_EQ(s->push_direction, 1.0) << "away from the hero";
+}
+
+TEST_F(MireDirector, AShovedSpiderOnSafeGroundStopsSinkingAndStartsAgainFromZeroOnMud) {
+    open_stage();
+    put_hero(1040.0f);
+    tick();
+    MudSpider* s = spiders()[0];
+    s->meta().set(D::ARMED_META, true);  // as a shove leaves it
+    put_hero(700.0f);
+    s->set_position({1200.0f, 704.0f});  // mud 1120 .. 1260
+    tick(10);
+    ASSERT_GT(s->mud_sink_depth_px, 10.0);
+    s->set_position({1400.0f, 704.0f});  // safe ground 1260 .. 1600
+    tick();
+    EXPECT_EQ(s->mud_sink_depth_px, 0.0);
+    EXPECT_EQ(s->sprite->position().y, 0.0f) << "drawn at ground level";
+    EXPECT_TRUE(s->meta().has(D::ARMED_META)) << "the mark stays";
+    s->set_position({1200.0f, 704.0f});
+    tick();
+    EXPECT_NEAR(s->mud_sink_depth_px, 67.2 * TICK, 1e-9);
+}
+
 TEST_F(MireDirector, ALifeLostInTheGauntletRespawnsAtItsCheckpoint) {
     open_stage();
     put_hero(1880.0f);
@@ -277,6 +315,13 @@ TEST_F(MireDirector, HudLinesFollowTheRoute) {
     put_hero(1880.0f);
     tick();
     EXPECT_EQ(director->objective_text(), "MIRE GAUNTLET \u2014 DEFEAT: 3");
+    for (MudSpider* s : spiders()) {
+        if (!director->gauntlet_members.count(s->object_id())) continue;
+        s->apply_jab_damage(s->health, 0.0);
+        director->_emit_enemy_defeat_if_needed(s, hero(), "player_jab", 1);
+        break;
+    }
+    EXPECT_EQ(director->objective_text(), "MIRE GAUNTLET \u2014 DEFEAT: 2");
     defeat_members();
     EXPECT_EQ(director->objective_text(), "REACH THE MIRE EXIT");
 }
