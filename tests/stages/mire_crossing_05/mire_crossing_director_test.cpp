@@ -282,6 +282,32 @@ TEST_F(MireDirector, AShovedSpiderOnSafeGroundStopsSinkingAndStartsAgainFromZero
     EXPECT_NEAR(s->mud_sink_depth_px, 67.2 * TICK, 1e-9);
 }
 
+TEST_F(MireDirector, OnlyTheGauntletsMembersCountForItsClear) {
+    open_stage();
+    put_hero(1040.0f);
+    tick();
+    put_hero(1880.0f);
+    tick();
+    std::vector<MudSpider*> members, others;
+    for (MudSpider* s : spiders()) (director->gauntlet_members.count(s->object_id()) ? members : others).push_back(s);
+    ASSERT_EQ(members.size(), 3u);
+    ASSERT_EQ(others.size(), 2u);
+    auto defeat = [this](MudSpider* s) {
+        s->apply_jab_damage(s->health, 0.0);
+        director->_emit_enemy_defeat_if_needed(s, hero(), "player_jab", 1);
+    };
+    for (MudSpider* s : others) defeat(s);
+    defeat(members[0]);
+    defeat(members[1]);
+    EXPECT_EQ(director->gauntlet_defeats, 2);
+    EXPECT_FALSE(director->gauntlet_cleared);
+    EXPECT_TRUE(stage->are_arena_planes_active());
+    defeat(members[2]);
+    EXPECT_TRUE(director->gauntlet_cleared);
+    // Every live spider is free of its arena bounds from the clear on.
+    for (MudSpider* s : spiders()) EXPECT_TRUE(std::isnan(s->lock_min_x)) << s->name();
+}
+
 TEST_F(MireDirector, ALifeLostInTheGauntletRespawnsAtItsCheckpoint) {
     open_stage();
     put_hero(1880.0f);
