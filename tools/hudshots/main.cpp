@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/game_boot.h"
 #include "core/stage_bus.h"
 #include "engine/app/application.h"
@@ -55,8 +57,12 @@ void ride_to_completion(StageHUD& h) {
         h.tree()->step_frame(kel::SceneTree::TICK_SECONDS);
 }
 
-bool draw(const Shot& shot, bool phone, const std::string& out_dir) {
-    std::vector<std::string> args{"kelvaro-hudshots", "--headless"};
+bool draw(const Shot& shot, bool phone, const std::string& out_dir, const std::string& user_dir) {
+    // Every shot starts from an empty user folder: no record of an earlier shot (or of the player's
+    // own games) shows on screen, and the completion shot's record lands nowhere it would stay.
+    std::error_code ec;
+    std::filesystem::remove_all(user_dir, ec);
+    std::vector<std::string> args{"kelvaro-hudshots", "--headless", "--user-dir", user_dir};
     std::vector<char*> argv;
     for (auto& s : args) argv.push_back(s.data());
     kel::Application app(int(argv.size()), argv.data());
@@ -167,9 +173,13 @@ int main(int argc, char** argv) {
         {"mire_crossing_05", "outcome_stage_complete",
          [](StageHUD& h) { h.show_outcome("MIRE CROSSED", "CONTINUE"); }, false},
     };
+    const std::string user_dir =
+        (std::filesystem::temp_directory_path() / ("kelvaro-hudshots-" + std::to_string(getpid()))).string();
     bool ok = true;
     for (const Shot& s : shots)
         for (bool phone : {false, true})
-            if (!phone || s.phone_too) ok = draw(s, phone, out) && ok;
+            if (!phone || s.phone_too) ok = draw(s, phone, out, user_dir) && ok;
+    std::error_code ec;
+    std::filesystem::remove_all(user_dir, ec);
     return ok ? 0 : 1;
 }
