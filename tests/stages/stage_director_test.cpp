@@ -185,6 +185,48 @@ TEST_F(Stage01Director, ALifeLostInAnEncounterRetriesItFromItsCheckpoint) {
     EXPECT_EQ(director->live_enemies()[0]->health, director->live_enemies()[0]->definition->health);
 }
 
+TEST_F(Stage01Director, ARetryLeavesTheBeatAndTheBacktrackBeatFollowsAt2520) {
+    open_stage();
+    std::vector<std::string> revealed;
+    bus->guidance_revealed.connect(&listener, [&revealed](const std::string& beat) { revealed.push_back(beat); });
+    cross_trigger(0);
+    const std::string beat = director->encounters[0]->beat_id;
+    ASSERT_FALSE(revealed.empty());
+    EXPECT_EQ(revealed.back(), beat);
+    const size_t shown = revealed.size();
+    put_hero(1600);
+    ASSERT_TRUE(hero()->accept_damage(5, 0.0));
+    tick(60);
+    ASSERT_EQ(director->wave_state, StageDirector::WAVE_ACTIVE);  // retried
+    EXPECT_EQ(director->current_beat_id, beat);
+    EXPECT_EQ(revealed.size(), shown) << "a retry shows no guidance again";
+
+    defeat_wave();
+    EXPECT_EQ(director->current_beat_id, "checkpoint_recovery_backtrack");
+    put_hero(2519);
+    tick();
+    EXPECT_EQ(director->current_beat_id, "checkpoint_recovery_backtrack");
+    put_hero(2520);
+    tick();
+    EXPECT_EQ(director->current_beat_id, "fallen_log_transfer");
+}
+
+TEST_F(Stage01Director, ALifeLostOutsideAnEncounterRespawnsAtTheCheckpointAndKeepsTheScore) {
+    open_stage();
+    cross_trigger(0);
+    defeat_wave();
+    const int score = director->score;
+    ASSERT_GT(score, 0);
+    put_hero(2600);
+    ASSERT_TRUE(hero()->accept_damage(5, 0.0));
+    tick(60);
+    EXPECT_EQ(hero()->position(), Vector2(2280, 704));  // the recovery checkpoint
+    EXPECT_EQ(hero()->health, 5);
+    EXPECT_DOUBLE_EQ(hero()->invulnerability_remaining, 2.0);
+    EXPECT_EQ(director->score, score);
+    EXPECT_EQ(director->wave_state, StageDirector::WAVE_DORMANT);
+}
+
 TEST_F(Stage01Director, TheLastLifeEndsInGameOverAfterTheDefeatDelay) {
     open_stage();
     flow->set_current_lives(1);
