@@ -544,6 +544,16 @@ TEST_F(BossFight, ABossLifeWithLivesLeftRetriesTheFightWithANewBoss) {
               0);
 }
 
+TEST_F(BossFight, ARunStartDuringTheFightFreesTheBossAndHidesItsBar) {
+    start_fight();
+    ASSERT_TRUE(d02->get_hud()->is_boss_requested());
+    bus->restart_requested.emit();
+    EXPECT_EQ(d02->get_boss(), nullptr);
+    EXPECT_FALSE(d02->get_hud()->is_boss_requested());
+    EXPECT_FALSE(stage->is_camera_target_x_overridden());
+    EXPECT_FALSE(stage->are_arena_planes_active());
+}
+
 TEST_F(BossFight, TheLastLifeReleasesTheArenaBeforeTheGameOverAndTheHaltedBossStays) {
     flow_lives_one = true;
     start_fight();

@@ -114,6 +114,8 @@ void Stage02Director::restart_run() {
     _boss_retry_arm_remaining = 0.0;
     _core_whiff_feedback_cycle_id = -1;
     _reset_hazards_for_run();
+    // A run start from inside the fight leaves no boss bar behind (the base start hides the outcome).
+    if (StageHUD* h = get_hud()) h->hide_boss_health();
 
     _finish_run_start();
 }
