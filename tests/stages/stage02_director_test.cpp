@@ -14,6 +14,11 @@
 #include "engine/resource/scene_file.h"
 #include "actors/enemies/bogroot_matriarch.h"
 #include "core/combat_event.h"
+#include "audio/combat_sfx_manager.h"
+#include "engine/audio/audio_stream_player.h"
+#include "engine/os/headless_clock.h"
+#include "engine/os/os.h"
+#include "engine/ui/label.h"
 #include "stages/swamp_walk_02/stage02_director.h"
 
 namespace kel::test {
@@ -493,6 +498,90 @@ TEST_F(BossFight, TheKillingStrikeReportsTheDefeatThenItsTwoRecordsAndCompletesT
     EXPECT_EQ(d02->run_state, StageDirector::RUN_STAGE_COMPLETE);
     EXPECT_EQ(d02->score, start_score + 1700);
     EXPECT_FALSE(d02->get_hud()->is_boss_requested());
+}
+
+// Two strikes land in one exposure, each as exactly its two records and one segment off the bar; the
+// third is guarded: the guard cue, no record, no health lost.
+TEST_F(BossFight, EachAcceptedStrikeSendsItsTwoRecordsAndTheThirdInAnExposureIsGuarded) {
+    boot_stage();
+    // Cue cooldowns are in clock time: a clock that moves with the ticks.
+    auto clock = std::make_shared<HeadlessClock>();
+    OS::get().set_clock(clock);
+    tree->add_service(std::make_unique<CombatSFXManager>());
+    start_fight();
+    auto* sfx = tree->service<CombatSFXManager>(CombatSFXManager::SERVICE_NAME);
+    auto sounding = [&](const std::string& cue) {
+        for (int i = 0; i < sfx->pool_size(); ++i)
+            if (sfx->voice(i)->is_playing() &&
+                sfx->voice(i)->meta().get(CombatSFXManager::TAG_CUE_ID, Value()).as_text() == cue)
+                return true;
+        return false;
+    };
+    hero()->invulnerability_remaining = 1000.0;
+    for (int i = 0; i < 60 * 30 && boss()->state != BogrootMatriarch::STATE_CORE_EXPOSED; ++i) tick();
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    const Rect2 core = boss()->get_exposed_core_rect();
+    bool guard_heard = false;
+    // One jab from x, the hero held there (the boss's body shoves it); answers once the swing is over.
+    auto jab = [&](float x) {
+        bool started = false;
+        for (int t = 0; t < 90 && !(started && !hero()->is_attack_active()); ++t) {
+            put_hero(x);
+            hero()->facing_right = true;
+            const bool press = !started && t % 8 == 0;  // again while a cooldown swallows the press
+            input().inject("attack", press, press ? 1.0 : 0.0);
+            tick();
+            clock->advance_msec(17);
+            started = started || hero()->is_attack_active();
+            guard_heard = guard_heard || sounding("sfx_boss_guard_block");
+        }
+    };
+    // Close enough that the jab's reach ends well inside the core from its first active tick.
+    const float strike_x = core.left() - 40.0f;
+    jab(strike_x);
+    ASSERT_EQ(boss()->health, 7);
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    ASSERT_EQ(records.size(), 2u);
+    const CombatEvent& hit = records[0];
+    const CombatEvent& damage = records[1];
+    EXPECT_EQ(hit.event_type, CombatEvent::HIT_ACCEPTED);
+    EXPECT_EQ(hit.source.get(), hero());
+    EXPECT_EQ(hit.target.get(), boss());
+    EXPECT_EQ(hit.attack_name, "player_jab");
+    EXPECT_EQ(hit.amount, 0);
+    EXPECT_EQ(hit.health_after, 7);
+    EXPECT_EQ(hit.knockback, Vector2());
+    EXPECT_TRUE(core.contains_point(hit.contact_point)) << hit.contact_point.x << "," << hit.contact_point.y;
+    EXPECT_EQ(hit.attack_shape_id, "boss_player_attack");
+    EXPECT_EQ(hit.hurtbox_id, "bogroot_exposed_core");
+    EXPECT_EQ(hit.cue_id, hero()->current_attack ? hero()->current_attack->hit_sfx_id : "sfx_attack_hit");
+    EXPECT_EQ(damage.event_type, CombatEvent::DAMAGE_APPLIED);
+    EXPECT_EQ(damage.source.get(), hero());
+    EXPECT_EQ(damage.target.get(), boss());
+    EXPECT_EQ(damage.attack_name, "player_jab");
+    EXPECT_EQ(damage.attack_cycle_id, hit.attack_cycle_id);
+    EXPECT_EQ(damage.amount, 1);
+    EXPECT_EQ(damage.health_after, 7);
+    EXPECT_EQ(damage.contact_point, Vector2());
+    EXPECT_TRUE(damage.attack_shape_id.empty() && damage.hurtbox_id.empty() && damage.cue_id.empty());
+    EXPECT_EQ(damage.hit_stop_seconds, 0.0);
+    auto* bar = d02->get_hud()->part<Label>("CombatHUD/BossBar/Label");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->text().find("7 / 8"), std::string::npos) << bar->text();
+
+    jab(strike_x);
+    ASSERT_EQ(boss()->health, 6);
+    EXPECT_EQ(records.size(), 4u);
+    EXPECT_NE(bar->text().find("6 / 8"), std::string::npos) << bar->text();
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    guard_heard = false;
+    std::string guarded_in;
+    boss()->guarded_player_attack.connect(&listener, [&](const std::string&, int) { guarded_in = boss()->state; });
+    jab(strike_x);
+    EXPECT_EQ(guarded_in, BogrootMatriarch::STATE_CORE_EXPOSED);  // the core itself, not the closed guard
+    EXPECT_EQ(boss()->health, 6);
+    EXPECT_EQ(records.size(), 4u);
+    EXPECT_TRUE(guard_heard);
 }
 
 TEST_F(BossFight, AStrikeOnTheClosedGuardSendsNoRecordAndTakesNoHealth) {
