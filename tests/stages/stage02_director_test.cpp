@@ -621,11 +621,15 @@ TEST_F(BossFight, ABossLifeWithLivesLeftRetriesTheFightWithANewBoss) {
     EXPECT_NEAR(hero()->invulnerability_remaining, 2.0, 0.02);
     EXPECT_EQ(d02->get_boss(), nullptr);
     EXPECT_NE(std::find(boss_log.begin(), boss_log.end(), "boss_music_pressure_requested 0"), boss_log.end());
+    EXPECT_TRUE(hero()->is_controls_locked());
     tick(44);
     EXPECT_EQ(d02->get_boss(), nullptr);
+    EXPECT_TRUE(hero()->is_controls_locked());
     tick();  // 0.75 s
     ASSERT_NE(d02->get_boss(), nullptr);
+    EXPECT_FALSE(hero()->is_controls_locked());
     EXPECT_EQ(boss()->health, 8);
+    EXPECT_EQ(boss()->phase, 1);
     EXPECT_TRUE(d02->get_hud()->is_boss_requested());
     EXPECT_EQ(std::count(boss_log.begin(), boss_log.end(), "boss_music_pressure_requested 1"), 1);
     EXPECT_EQ(std::count_if(boss_log.begin(), boss_log.end(),
@@ -650,8 +654,11 @@ TEST_F(BossFight, TheLastLifeReleasesTheArenaBeforeTheGameOverAndTheHaltedBossSt
     boss()->player_damage_requested.emit("root_sweep", 1, 48.0);
     ASSERT_EQ(d02->lives, 0);
     boss_log.clear();
+    bus->run_state_changed.connect(&listener, [this](const std::string& s) { boss_log.push_back("run_state_changed " + s); });
     tick(60);
     EXPECT_EQ(d02->run_state, StageDirector::RUN_GAME_OVER);
+    // The music hears the fight is over before the game over.
+    EXPECT_EQ(boss_log, (std::vector<std::string>{"boss_music_pressure_requested 0", "run_state_changed game_over"}));
     EXPECT_FALSE(stage->are_arena_planes_active());
     EXPECT_FALSE(stage->is_camera_lock_active());
     EXPECT_FALSE(stage->is_camera_target_x_overridden());
