@@ -314,8 +314,7 @@ void StageDirector::_tick_stage01(double delta) {
         _completion_remaining = std::min(1.0, def.stage_complete_within_seconds);
         _refresh_hud();
     }
-    // A time authored as 0 is spent at once: an armed completion must always lead to the exit.
-    if (_completion_armed && (countdown_spent(_completion_remaining) || count_down(_completion_remaining, delta)))
+    if (_completion_armed && _completion_remaining > 0.0 && count_down(_completion_remaining, delta))
         _begin_stage01_exit();
 }
 

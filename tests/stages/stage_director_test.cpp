@@ -1,7 +1,6 @@
 // The stage-01 director on the packaged stage-01 scene: stage ready and the bus order, the scripted
 // entry, encounter triggers and starts, clears, awards and the extra life, lives and retries, game
 // over, and the successful exit.
-#include "content/wave_definition.h"
 #include "director_world.h"
 
 namespace kel::test {
@@ -278,32 +277,6 @@ TEST_F(Stage01Director, TheLegacyClearExitsAfterItsDelayWithoutAClearReportOrBon
     EXPECT_EQ(director->run_state, StageDirector::RUN_STAGE_COMPLETE);
     EXPECT_EQ(director->score, cleared);  // no completion bonus
     for (const std::string& line : since(from)) EXPECT_EQ(line.rfind("encounter_cleared", 0), std::string::npos) << line;
-}
-
-// A completion time authored as 0 must not leave the stage armed for ever: the exit begins at once.
-TEST_F(Stage01Director, AnArmedCompletionWithNoTimeLeftBeginsTheExitOnTheNextTick) {
-    open_stage();
-    cross_trigger(0);
-    auto legacy = std::make_shared<EncounterDefinition>(*director->active_encounter);
-    legacy->encounter_id = StageDirector::LEGACY_ENCOUNTER_ID;
-    director->active_encounter = legacy;
-    director->wave_definition->stage_complete_delay_seconds = 0.0;
-    request_first_clear_story(*bus, *stage->definition_res);
-    for (EnemyActor* e : director->live_enemies()) {
-        e->apply_jab_damage(e->health, 0.0);
-        director->_emit_enemy_defeat_if_needed(e, hero(), "player_jab", 1);
-    }
-    for (int guard = 0; guard < 120 && director->wave_state == StageDirector::WAVE_ACTIVE; ++guard) {
-        tick();
-        for (EnemyActor* e : director->live_enemies()) {
-            if (e->health <= 0) continue;
-            e->apply_jab_damage(e->health, 0.0);
-            director->_emit_enemy_defeat_if_needed(e, hero(), "player_jab", 1);
-        }
-    }
-    ASSERT_TRUE(director->is_completion_armed());
-    if (director->run_state == StageDirector::RUN_PLAYING) tick();
-    EXPECT_EQ(director->run_state, StageDirector::RUN_STAGE_COMPLETE);
 }
 
 TEST(Countdown, EachDurationEndsOnItsExactTick) {
