@@ -314,6 +314,7 @@ void StageDirector::_tick_stage01(double delta) {
         _completion_remaining = std::min(1.0, def.stage_complete_within_seconds);
         _refresh_hud();
     }
+    // The completion time must be positive (a rule on the data): with none left it never counts down.
     if (_completion_armed && _completion_remaining > 0.0 && count_down(_completion_remaining, delta))
         _begin_stage01_exit();
 }
