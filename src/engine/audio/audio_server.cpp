@@ -210,7 +210,18 @@ int AudioServer::_resolve_bus(std::string_view name) const {
 
 std::shared_ptr<AudioStream> AudioServer::load(const std::string& packaged_path, std::string* error) {
     if (auto it = _cache.find(packaged_path); it != _cache.end()) {
-        if (auto held = it->second.lock()) return held;
+        CachedSound& c = it->second;
+        if (auto held = c.stream.lock()) return held;
+        std::shared_ptr<const AudioSampleData> samples = c.kept ? c.kept : c.samples.lock();
+        if (samples) {
+            auto stream = std::make_shared<AudioStream>(std::move(samples), AudioStream::Kind::WAV);
+            stream->set_loop(c.loop);
+            stream->set_loop_begin(c.loop_begin);
+            stream->set_loop_end(c.loop_end);
+            stream->set_path(packaged_path);
+            c.stream = stream;
+            return stream;
+        }
     }
     std::vector<uint8_t> bytes;
     const Error read = _reader ? _reader(packaged_path, bytes) : Error::UNAVAILABLE;
@@ -225,9 +236,16 @@ std::shared_ptr<AudioStream> AudioServer::load(const std::string& packaged_path,
         return nullptr;
     }
     stream->set_path(packaged_path);
-    // Drop entries whose streams are gone so the cache does not grow with every path ever played.
-    std::erase_if(_cache, [](const auto& e) { return e.second.expired(); });
-    _cache[packaged_path] = stream;
+    // Drop entries nothing holds any more so the cache does not grow with every long sound played.
+    std::erase_if(_cache, [](const auto& e) { return !e.second.kept && e.second.samples.expired(); });
+    CachedSound& c = _cache[packaged_path];
+    c.stream = stream;
+    c.samples = stream->samples();
+    const bool short_sound = stream->samples()->pcm.size() * sizeof(int16_t) <= KEEP_SAMPLE_BYTES;
+    c.kept = short_sound ? stream->samples() : nullptr;
+    c.loop = stream->loop();
+    c.loop_begin = stream->loop_begin();
+    c.loop_end = stream->loop_end();
     return stream;
 }
 

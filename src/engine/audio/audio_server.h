@@ -7,8 +7,12 @@
 //   audio.set_bus_volume_db("Music", -8.0);     // gain 10^(dB/20); -60 dB and below is silence
 //   auto s = audio.load("assets/audio/x.wav", &why);   // null when it is no sound stream
 //
-// Streams are cached by packaged path while anyone holds them. A failed load answers null and
-// the reason, and logs nothing: the caller reports it under its own tag ("SFX_LOAD_FAIL %s").
+// Streams are cached by packaged path: one stream while anyone holds it, and the decoded samples
+// while anyone holds a stream over them (a duplicate with its own loop). Short sounds (at most
+// KEEP_SAMPLE_BYTES of samples: effects, stingers) keep their samples for the server's lifetime,
+// so an effect played again and again is read and decoded once. A reload after release answers a
+// fresh stream with the file's own loop settings. A failed load answers null and the reason, and
+// logs nothing: the caller reports it under its own tag ("SFX_LOAD_FAIL %s").
 //
 // Two ways to run:
 //  - device: SDL's callback mixes; every game-thread call takes the device lock.
@@ -16,6 +20,7 @@
 //    as the summed frame time asks for; tests may also advance_frames() directly and read the
 //    output with last_output().
 // End notices queued by the mix are delivered at AUDIO_NOTICES of the next frame.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +45,9 @@ public:
     static constexpr const char* MASTER_BUS = "Master";
     // The last advance's output kept for reading, at most this many frames (its tail).
     static constexpr int64_t OUTPUT_KEEP_FRAMES = 48000;
+    // Sounds with at most this many bytes of samples stay decoded once loaded (5.4 s of mono at
+    // 48 kHz); longer ones (music loops) live only while held.
+    static constexpr size_t KEEP_SAMPLE_BYTES = 512 * 1024;
 
     // Reads a packaged file's bytes; replaceable so tests can make reads fail.
     using FileReader = std::function<Error(const std::string& packaged_path, std::vector<uint8_t>& bytes)>;
@@ -122,7 +130,16 @@ private:
     AudioMixer _mixer;
     std::unique_ptr<AudioBackend> _backend;
     std::vector<AudioStreamPlayer*> _players;
-    std::unordered_map<std::string, std::weak_ptr<AudioStream>> _cache;
+    // What one packaged path has loaded: the stream handed out, its samples and the file's loop.
+    struct CachedSound {
+        std::weak_ptr<AudioStream> stream;
+        std::weak_ptr<const AudioSampleData> samples;
+        std::shared_ptr<const AudioSampleData> kept;  // short sounds only
+        bool loop = false;
+        int64_t loop_begin = 0;
+        int64_t loop_end = 0;
+    };
+    std::unordered_map<std::string, CachedSound> _cache;
     FileReader _reader;
     std::vector<AudioMixer::EndNotice> _pending;
     std::vector<float> _last_output;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "audio_test_fixture.h"
 #include "engine/core/log.h"
@@ -93,24 +94,99 @@ TEST_F(AudioBuses, VoicesOnSeveralBusesSum) {
 
 using AudioLoading = AudioTest;
 
-TEST_F(AudioLoading, WavIsCachedByPathWhileHeld) {
+// A mono 16-bit PCM WAV of `frames` silent frames at 48 kHz.
+std::vector<uint8_t> silent_wav(uint32_t frames) {
+    std::vector<uint8_t> out;
+    auto u32 = [&out](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
+    auto u16 = [&out](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF"), u32(36 + frames * 2), tag("WAVE"), tag("fmt "), u32(16);
+    u16(1), u16(1), u32(48000), u32(96000), u16(2), u16(16);
+    tag("data"), u32(frames * 2);
+    out.resize(out.size() + frames * 2, 0);
+    return out;
+}
+
+class AudioCache : public AudioTest {
+protected:
+    // Packaged files plus a few made here; counts reads per path.
+    void SetUp() override {
+        audio.set_file_reader([this](const std::string& p, std::vector<uint8_t>& bytes) {
+            ++reads[p];
+            if (auto it = made.find(p); it != made.end()) {
+                bytes = it->second;
+                return Error::OK;
+            }
+            std::ifstream in(std::string(KELVARO_DEFAULT_DATA_ROOT) + "/" + p, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return in ? Error::OK : Error::FILE_NOT_FOUND;
+        });
+    }
+    std::map<std::string, std::vector<uint8_t>> made;
+    std::map<std::string, int> reads;
+};
+
+TEST_F(AudioCache, OneStreamPerPathWhileHeld) {
     const std::string path = "assets/audio/samples/tone_a440_1s.wav";
-    int reads = 0;
-    audio.set_file_reader([&reads](const std::string& p, std::vector<uint8_t>& bytes) {
-        ++reads;
-        std::ifstream in(std::string(KELVARO_DEFAULT_DATA_ROOT) + "/" + p, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return in ? Error::OK : Error::FILE_NOT_FOUND;
-    });
     std::string error;
     auto first = audio.load(path, &error);
     ASSERT_TRUE(first) << error;
     EXPECT_EQ(first->path(), path);
     EXPECT_EQ(audio.load(path).get(), first.get());
-    EXPECT_EQ(reads, 1);
-    first.reset();
-    EXPECT_TRUE(audio.load(path));
-    EXPECT_EQ(reads, 2) << "released, then read afresh";
+    EXPECT_EQ(reads[path], 1);
+}
+
+TEST_F(AudioCache, ShortSoundsStayDecodedLongOnesOnlyWhileTheirSamplesAreHeld) {
+    const std::string effect = "assets/audio/samples/tone_a440_1s.wav";
+    const std::string loop = "made/long_loop.wav";
+    made[loop] = silent_wav(uint32_t(AudioServer::KEEP_SAMPLE_BYTES / 2 + 1));
+
+    auto e = audio.load(effect);
+    ASSERT_TRUE(e);
+    const auto samples = e->samples().get();
+    e.reset();
+    e = audio.load(effect);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(reads[effect], 1) << "an effect played again is not read again";
+    EXPECT_EQ(e->samples().get(), samples);
+    EXPECT_EQ(e->path(), effect);
+
+    auto music = audio.load(loop);
+    ASSERT_TRUE(music);
+    auto copy = music->duplicate();
+    music.reset();
+    music = audio.load(loop);
+    ASSERT_TRUE(music);
+    EXPECT_EQ(reads[loop], 1) << "a copy still holds the samples";
+    EXPECT_TRUE(music->shares_samples_with(*copy));
+    music.reset();
+    copy.reset();
+    EXPECT_TRUE(audio.load(loop));
+    EXPECT_EQ(reads[loop], 2) << "a long sound nobody holds is read afresh";
+}
+
+TEST_F(AudioCache, ReloadAfterReleaseHasTheFilesLoop) {
+    const std::string path = "assets/audio/samples/pulse_loop_1s.wav";
+    auto s = audio.load(path);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->loop());
+    const int64_t begin = s->loop_begin(), end = s->loop_end();
+    s->set_loop(false);
+    s->set_loop_frames(10, 20);
+    s.reset();
+    s = audio.load(path);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(reads[path], 1);
+    EXPECT_TRUE(s->loop());
+    EXPECT_EQ(s->loop_begin(), begin);
+    EXPECT_EQ(s->loop_end(), end);
+}
+
+TEST_F(AudioCache, NewReaderForgetsWhatWasLoaded) {
+    const std::string path = "assets/audio/samples/tone_a440_1s.wav";
+    ASSERT_TRUE(audio.load(path));
+    audio.set_file_reader([](const std::string&, std::vector<uint8_t>&) { return Error::CANT_READ; });
+    EXPECT_FALSE(audio.load(path));
 }
 
 TEST_F(AudioLoading, FailureIsReportedToTheCallerOnly) {
