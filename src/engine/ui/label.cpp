@@ -65,6 +65,7 @@ Label::Label(std::string name, std::string text) : Control(std::move(name)), _te
 void Label::set_text(std::string text) {
     if (text == _text) return;
     _text = std::move(text);
+    _measured_font_size = -1;
     update_minimum_size();
     request_redraw();
 }
@@ -88,7 +89,14 @@ void Label::set_shadow_offset(Vector2 o) {
     set_constant_override("shadow_offset_y", int(o.y));
 }
 
-Vector2 Label::content_minimum_size() const { return measure_lines(_text, font_size()); }
+Vector2 Label::content_minimum_size() const {
+    const int size = font_size();
+    if (size != _measured_font_size) {
+        _measured = measure_lines(_text, size);
+        _measured_font_size = size;
+    }
+    return _measured;
+}
 
 void Label::on_draw(Canvas& canvas) {
     draw_aligned_text(canvas, _text, font_size(), {{0, 0}, size()}, _h_align, _v_align, font_color(),

@@ -41,6 +41,10 @@ private:
     std::string _text;
     HAlign _h_align = HAlign::LEFT;
     VAlign _v_align = VAlign::TOP;
+    // The text's measured size, kept until the text or the font size changes: a label that is
+    // only moved or tinted is not shaped again.
+    mutable int _measured_font_size = -1;
+    mutable Vector2 _measured;
 };
 
 // Draws text lines aligned in a box (labels and buttons share it).

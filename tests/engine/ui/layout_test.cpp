@@ -169,6 +169,24 @@ TEST(ThemeLookup, OverrideThenNearestAncestorThenDefaultThenFallback) {
     EXPECT_LT(label->minimum_size().y, before.y);  // the override re-measures
 }
 
+TEST(LabelMeasure, TextAndThemeChangesReachTheMinimumSize) {
+    Screen s;
+    auto* label = s.layer->add<Label>("L", "x");
+    const Vector2 one = label->minimum_size();
+    label->set_position({10, 10});
+    EXPECT_EQ(label->minimum_size(), one);
+    label->set_text("xxxx");
+    const Vector2 four = label->minimum_size();
+    EXPECT_GT(four.x, one.x);
+    auto theme = std::make_shared<Theme>();
+    theme->set_font_size("Label", "font_size", 28);
+    s.gui.set_default_theme(theme);  // no call on the label: the next measure sees the new size
+    EXPECT_GT(label->minimum_size().y, four.y);
+    EXPECT_GT(label->minimum_size().x, four.x);
+    label->set_text("x\nx");
+    EXPECT_GT(label->minimum_size().y, four.y * 1.5f);
+}
+
 TEST(ThemeLookup, LoadsFromAResourceFile) {
     Gui::register_types();
     const char* json = R"({"type": "Theme",
