@@ -252,7 +252,8 @@ TEST_F(VentClock, StatesFollowTheSharedClockAtEveryBoundary) {
     ASSERT_TRUE(d02->is_vent_clock_started());
     EXPECT_EQ(hazard_log, (std::vector<std::string>{"hazard_state_changed spore_vent_01 tell 1",
                                                       "spore_vent_tell_started spore_vent_01 1"}));
-    EXPECT_GT(d02->get_hud()->hazard_warning_remaining(), 0.0);
+    // The warning lasts the vent's tell, 0.8 s (the HUD may already have counted this tick off).
+    EXPECT_NEAR(d02->get_hud()->hazard_warning_remaining(), 0.8, 1.0 / 60 + 1e-6);
     struct Row {
         double t;
         const char* vent;
@@ -450,6 +451,10 @@ TEST_F(BossFight, DamageRequestsHurtThroughTheHeroIntakeAndARefusedOneDoesNothin
     boss()->player_damage_requested.emit("root_sweep", 1, 48.0);
     EXPECT_EQ(hero()->health, health);
     hero()->invulnerability_remaining = 0.0;
+    hero()->set_controls_locked(true);
+    boss()->player_damage_requested.emit("mire_drop", 1, 0.0);
+    EXPECT_EQ(hero()->health, health);
+    hero()->set_controls_locked(false);
     hero()->damage_cooldown_remaining = 0.0;
     boss()->player_damage_requested.emit("mire_drop", 1, 0.0);
     EXPECT_EQ(hero()->health, health - 1);
