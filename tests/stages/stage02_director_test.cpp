@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "content/directional_pit_definition.h"
 #include "content/spore_vent_definition.h"
@@ -18,6 +19,7 @@
 #include "engine/audio/audio_stream_player.h"
 #include "engine/os/headless_clock.h"
 #include "engine/os/os.h"
+#include "engine/io/json_value.h"
 #include "engine/ui/label.h"
 #include "stages/swamp_walk_02/stage02_director.h"
 
@@ -505,30 +507,38 @@ TEST_F(BossFight, TheKillingStrikeReportsTheDefeatThenItsTwoRecordsAndCompletesT
     EXPECT_FALSE(d02->get_hud()->is_boss_requested());
 }
 
-// Two strikes land in one exposure, each as exactly its two records and one segment off the bar; the
-// third is guarded: the guard cue, no record, no health lost.
-TEST_F(BossFight, EachAcceptedStrikeSendsItsTwoRecordsAndTheThirdInAnExposureIsGuarded) {
-    boot_stage();
-    // Cue cooldowns are in clock time: a clock that moves with the ticks.
-    auto clock = std::make_shared<HeadlessClock>();
-    OS::get().set_clock(clock);
-    tree->add_service(std::make_unique<CombatSFXManager>());
-    start_fight();
-    auto* sfx = tree->service<CombatSFXManager>(CombatSFXManager::SERVICE_NAME);
-    auto sounding = [&](const std::string& cue) {
-        for (int i = 0; i < sfx->pool_size(); ++i)
+// The fight with the sound service on a clock that moves with the ticks (cue cooldowns are in clock
+// time), and a jab the test aims.
+struct SoundedBossFight : BossFight {
+    std::shared_ptr<HeadlessClock> clock = std::make_shared<HeadlessClock>();
+    CombatSFXManager* sfx = nullptr;
+    std::set<std::pair<int, int>> guard_plays;  // (voice, play sequence) of each guard cue heard
+
+    void TearDown() override {
+        BossFight::TearDown();
+        OS::get().set_clock(nullptr);  // back to the system clock for the tests that follow
+    }
+    void start_sounded_fight() {
+        boot_stage();
+        OS::get().set_clock(clock);
+        tree->add_service(std::make_unique<CombatSFXManager>());
+        start_fight();
+        sfx = tree->service<CombatSFXManager>(CombatSFXManager::SERVICE_NAME);
+        hero()->invulnerability_remaining = 1000.0;  // the boss's attacks do not interfere
+    }
+    void listen_for_guard_cues() {
+        for (int i = 0; i < sfx->pool_size(); ++i) {
+            const Dict& meta = sfx->voice(i)->meta();
             if (sfx->voice(i)->is_playing() &&
-                sfx->voice(i)->meta().get(CombatSFXManager::TAG_CUE_ID, Value()).as_text() == cue)
-                return true;
-        return false;
-    };
-    hero()->invulnerability_remaining = 1000.0;
-    for (int i = 0; i < 60 * 30 && boss()->state != BogrootMatriarch::STATE_CORE_EXPOSED; ++i) tick();
-    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
-    const Rect2 core = boss()->get_exposed_core_rect();
-    bool guard_heard = false;
+                meta.get(CombatSFXManager::TAG_CUE_ID, Value()).as_text() == "sfx_boss_guard_block")
+                guard_plays.insert({i, int(json_number(meta.get(CombatSFXManager::TAG_SEQUENCE, Value())).value_or(0))});
+        }
+    }
+    void wait_for_core() {
+        for (int i = 0; i < 60 * 30 && boss()->state != BogrootMatriarch::STATE_CORE_EXPOSED; ++i) tick();
+    }
     // One jab from x, the hero held there (the boss's body shoves it); answers once the swing is over.
-    auto jab = [&](float x) {
+    void jab(float x) {
         bool started = false;
         for (int t = 0; t < 90 && !(started && !hero()->is_attack_active()); ++t) {
             put_hero(x);
@@ -538,9 +548,18 @@ TEST_F(BossFight, EachAcceptedStrikeSendsItsTwoRecordsAndTheThirdInAnExposureIsG
             tick();
             clock->advance_msec(17);
             started = started || hero()->is_attack_active();
-            guard_heard = guard_heard || sounding("sfx_boss_guard_block");
+            listen_for_guard_cues();
         }
-    };
+    }
+};
+
+// Two strikes land in one exposure, each as exactly its two records and one segment off the bar; the
+// third is guarded: the guard cue, no record, no health lost.
+TEST_F(SoundedBossFight, EachAcceptedStrikeSendsItsTwoRecordsAndTheThirdInAnExposureIsGuarded) {
+    start_sounded_fight();
+    wait_for_core();
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    const Rect2 core = boss()->get_exposed_core_rect();
     // Close enough that the jab's reach ends well inside the core from its first active tick.
     const float strike_x = core.left() - 40.0f;
     jab(strike_x);
@@ -579,14 +598,45 @@ TEST_F(BossFight, EachAcceptedStrikeSendsItsTwoRecordsAndTheThirdInAnExposureIsG
     EXPECT_EQ(records.size(), 4u);
     EXPECT_NE(bar->text().find("6 / 8"), std::string::npos) << bar->text();
     ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
-    guard_heard = false;
+    guard_plays.clear();
     std::string guarded_in;
     boss()->guarded_player_attack.connect(&listener, [&](const std::string&, int) { guarded_in = boss()->state; });
     jab(strike_x);
     EXPECT_EQ(guarded_in, BogrootMatriarch::STATE_CORE_EXPOSED);  // the core itself, not the closed guard
     EXPECT_EQ(boss()->health, 6);
     EXPECT_EQ(records.size(), 4u);
-    EXPECT_TRUE(guard_heard);
+    EXPECT_FALSE(guard_plays.empty());
+}
+
+// During an exposure a jab that falls short of the core but reaches the guarded body gets the guard
+// cue once for its attack cycle, however many ticks its window overlaps the body.
+TEST_F(SoundedBossFight, ACoreWhiffOverTheGuardedBodySoundsOncePerAttackCycle) {
+    start_sounded_fight();
+    wait_for_core();
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    const Rect2 core = boss()->get_exposed_core_rect();
+    const Rect2 guard = boss()->get_guarded_region_rect();
+    // A ducked jab passes under the core into the body below it.
+    const float whiff_x = core.left() - 30.0f;
+    int overlapping_ticks = 0;
+    bool started = false;
+    input().inject("duck", true, 1.0);
+    for (int t = 0; t < 90 && !(started && !hero()->is_attack_active()); ++t) {
+        put_hero(whiff_x);
+        hero()->facing_right = true;
+        input().inject("attack", !started && t % 8 == 0, 1.0);
+        tick();
+        clock->advance_msec(17);
+        started = started || hero()->is_attack_active();
+        if (hero()->is_attack_active() && hero()->get_attack_swept_rect().overlaps(guard)) ++overlapping_ticks;
+        listen_for_guard_cues();
+    }
+    input().inject("duck", false, 0.0);
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    ASSERT_GE(overlapping_ticks, 6) << "the swing must overlap the body over more than one cue cooldown";
+    EXPECT_EQ(boss()->health, 8);
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(guard_plays.size(), 1u);
 }
 
 TEST_F(BossFight, AStrikeOnTheClosedGuardSendsNoRecordAndTakesNoHealth) {
