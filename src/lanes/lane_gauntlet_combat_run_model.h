@@ -77,6 +77,7 @@ public:
 
     const std::shared_ptr<const LaneGauntletCombatDefinition>& combat_definition() const { return _combat; }
     bool course_finished() const { return _course_finished; }
+    bool boss_started() const { return _boss_started; }
     bool boss_active() const { return _boss_active; }
     bool boss_defeated() const { return _boss_defeated; }
     int boss_health() const { return _boss_health; }

@@ -89,16 +89,6 @@ LaneStageValues gauntlet_values() {
     return v;
 }
 
-bool flag(const Dict& d, const char* key) {
-    const Value* v = d.find(key);
-    return v && v->is_bool() && v->as_bool();
-}
-
-int whole(const Dict& d, const char* key) {
-    const Value* v = d.find(key);
-    return v && v->is_int() ? int(v->as_int()) : 0;
-}
-
 // In view: the span x ± width/2 overlaps the screen.
 bool in_view(double x, double width) {
     const double half = std::max(0.0, width) * 0.5;
@@ -165,7 +155,16 @@ Button* RootwayGauntletDirector::shoot_button() const { return node_at_as<Button
 
 double RootwayGauntletDirector::_lane_y(int lane) const { return course ? course->lane_y(std::clamp(lane, 0, 2)) : 0.0; }
 
-Dict RootwayGauntletDirector::_snapshot() const { return _combat ? _combat->combat_snapshot() : Dict(); }
+RootwayGauntletDirector::WardenState RootwayGauntletDirector::_warden() const {
+    WardenState w;
+    if (!_combat) return w;
+    w.started = _combat->boss_started();
+    w.active = _combat->boss_active();
+    w.defeated = _combat->boss_defeated();
+    w.health = _combat->boss_health();
+    w.max_health = _combat->combat_definition() ? _combat->combat_definition()->boss_max_health : 0;
+    return w;
+}
 
 double RootwayGauntletDirector::combat_definition_activation_distance() const {
     return _combat && _combat->combat_definition() ? _combat->combat_definition()->boss_activation_distance : INF;
@@ -244,12 +243,12 @@ void RootwayGauntletDirector::_run_step(double seconds) {
     const double e0 = _model->elapsed();
     const int p0 = _model->points();
     const bool was_jumping = _model->is_jumping();
-    const bool warden_before = flag(_snapshot(), "boss_active");
+    const bool warden_before = _warden().active;
     if (!warden_before && std::fabs(d0 - _last_authoritative_distance) > 0.01) _presentation_distance = d0;
 
     const GauntletStepResult result = _model->advance(seconds);
     _pay_coins(std::max(0, _model->points() - p0));
-    const bool warden_after = flag(_snapshot(), "boss_active");
+    const bool warden_after = _warden().active;
     if (warden_before || warden_after)
         _presentation_distance += course->speed * std::max(0.0, _model->elapsed() - e0);
     else
@@ -511,9 +510,9 @@ void RootwayGauntletDirector::_refresh_hud() {
 }
 
 void RootwayGauntletDirector::_refresh_stage_visuals(double step) {
-    const Dict snap = _snapshot();
-    const bool started = flag(snap, "boss_started");
-    const bool holding = flag(snap, "boss_active");
+    const WardenState fight = _warden();
+    const bool started = fight.started;
+    const bool holding = fight.active;
     if (step <= 0.0 && !started) _presentation_distance = _last_authoritative_distance = _model->distance();
 
     // The rider: bank from lane motion, jump, recoil, hurt tint.
@@ -584,9 +583,9 @@ void RootwayGauntletDirector::_refresh_stage_visuals(double step) {
 }
 
 void RootwayGauntletDirector::_place_prizes() {
-    const Dict snap = _snapshot();
-    const bool started = flag(snap, "boss_started");
-    const bool holding = flag(snap, "boss_active");
+    const WardenState fight = _warden();
+    const bool started = fight.started;
+    const bool holding = fight.active;
     const double activation = combat_definition_activation_distance();
     const double runout = started && !holding ? 1.0 - std::clamp(_runout_reveal / RUNOUT_REVEAL_SECONDS, 0.0, 1.0) : 1.0;
     for (const auto& token : course->tokens) {
@@ -612,13 +611,13 @@ void RootwayGauntletDirector::_place_prizes() {
 bool RootwayGauntletDirector::_prize_visible_at(double x) const { return in_view(x, TOKEN_FRAME_SIZE); }
 
 void RootwayGauntletDirector::_refresh_combat_visuals() {
-    const Dict snap = _snapshot();
+    const WardenState fight = _warden();
     Sprite2D* w = warden();
-    const bool shown = flag(snap, "boss_active") && !flag(snap, "boss_defeated");
+    const bool shown = fight.active && !fight.defeated;
     if (w) w->set_visible(shown);
     if (StageHUD* h = hud()) {
         if (shown) {
-            h->update_boss_health(whole(snap, "boss_health"), whole(snap, "boss_max_health"), "WARDEN");
+            h->update_boss_health(fight.health, fight.max_health, "WARDEN");
         } else {
             h->hide_boss_health();
         }
@@ -639,7 +638,7 @@ void RootwayGauntletDirector::_refresh_projectiles() {
         _shot_sprites.clear();
         return;
     }
-    const bool warden_active = flag(_snapshot(), "boss_active");
+    const bool warden_active = _warden().active;
     const double muzzle = W - 244.0;
     std::set<std::string> seen;
     Node* layer = node_at_as<Node>("ProjectileLayer");

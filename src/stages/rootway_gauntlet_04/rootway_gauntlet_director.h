@@ -144,7 +144,15 @@ private:
     void _set_controls_enabled(bool on);
     void _show_controls(bool visible);
     bool _requests_open() const;
-    Dict _snapshot() const;
+    // What the views read of the warden fight, straight from the model (all off with no fight).
+    struct WardenState {
+        bool started = false;
+        bool active = false;
+        bool defeated = false;
+        int health = 0;
+        int max_health = 0;
+    };
+    WardenState _warden() const;
     double _lane_y(int lane) const;
 
     std::unique_ptr<LaneGauntletRunModel> _model;
