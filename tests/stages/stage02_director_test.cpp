@@ -15,6 +15,7 @@
 #include "engine/resource/scene_file.h"
 #include "actors/enemies/bogroot_matriarch.h"
 #include "core/combat_event.h"
+#include "core/stage_lifecycle.h"
 #include "audio/combat_sfx_manager.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/os/headless_clock.h"
@@ -526,6 +527,13 @@ struct SoundedBossFight : BossFight {
         sfx = tree->service<CombatSFXManager>(CombatSFXManager::SERVICE_NAME);
         hero()->invulnerability_remaining = 1000.0;  // the boss's attacks do not interfere
     }
+    bool sounding(const std::string& cue) const {
+        for (int i = 0; i < sfx->pool_size(); ++i)
+            if (sfx->voice(i)->is_playing() &&
+                sfx->voice(i)->meta().get(CombatSFXManager::TAG_CUE_ID, Value()).as_text() == cue)
+                return true;
+        return false;
+    }
     void listen_for_guard_cues() {
         for (int i = 0; i < sfx->pool_size(); ++i) {
             const Dict& meta = sfx->voice(i)->meta();
@@ -637,6 +645,34 @@ TEST_F(SoundedBossFight, ACoreWhiffOverTheGuardedBodySoundsOncePerAttackCycle) {
     EXPECT_EQ(boss()->health, 8);
     EXPECT_TRUE(records.empty());
     EXPECT_EQ(guard_plays.size(), 1u);
+}
+
+// The defeat cue sounds before the music hears of the defeat; the completion shows its banner and
+// reports the stage.
+TEST_F(SoundedBossFight, TheDefeatCueComesBeforeTheMusicRequestAndTheExitShowsTheScore) {
+    start_sounded_fight();
+    wait_for_core();
+    ASSERT_EQ(boss()->state, BogrootMatriarch::STATE_CORE_EXPOSED);
+    boss()->health = 1;
+    const int start_score = d02->score;
+    int music_requests = 0;
+    bool cue_before_music = false;
+    bus->boss_defeated_music_requested.connect(&listener, [&] {
+        ++music_requests;
+        cue_before_music = sounding("sfx_boss_defeat");
+    });
+    jab(boss()->get_exposed_core_rect().left() - 40.0f);
+    ASSERT_EQ(boss()->health, 0);
+    EXPECT_EQ(music_requests, 1);
+    EXPECT_TRUE(cue_before_music);
+    tick(int(1.8 * 60));
+    const int final_score = start_score + 1500 + 200;
+    EXPECT_EQ(d02->score, final_score);
+    EXPECT_NE(std::find(log.begin(), log.end(), strf("stage_completed swamp_walk_02 %d", final_score)), log.end());
+    auto* lifecycle = dynamic_cast<StageLifecycle*>(d02->child("StageLifecycle"));
+    ASSERT_NE(lifecycle, nullptr);
+    EXPECT_EQ(lifecycle->banner_title()->text(), "STAGE COMPLETE");
+    EXPECT_EQ(lifecycle->banner_detail()->text(), strf("SCORE %03d", final_score));
 }
 
 TEST_F(BossFight, AStrikeOnTheClosedGuardSendsNoRecordAndTakesNoHealth) {
