@@ -112,7 +112,11 @@ void StageHUD::on_ready() {
     _check_containment();
 }
 
-void StageHUD::on_exit() { _ready = false; }
+void StageHUD::on_exit() {
+    _ready = false;
+    _vitals_shown = false;
+    _economy_shown = false;
+}
 
 void StageHUD::_load_textures() {
     const char* pips[4] = {PIP_FILLED_TEXTURE, PIP_EMPTY_TEXTURE, PIP_DAMAGE_TEXTURE, PIP_RESTORED_TEXTURE};
@@ -289,7 +293,11 @@ void StageHUD::_apply_visibility() {
 void StageHUD::update_vitals(int health, int max_health, int lives) {
     const int new_health = std::clamp(health, 0, HEART_COUNT);
     const int new_lives = std::max(0, lives);
-    _max_health = std::clamp(max_health, 1, HEART_COUNT);
+    const int new_max = std::clamp(max_health, 1, HEART_COUNT);
+    // Directors report every frame: the same figures would draw the same pips again.
+    if (_vitals_shown && new_health == _displayed_health && new_lives == _displayed_lives && new_max == _max_health)
+        return;
+    _max_health = new_max;
     if (_displayed_health >= 0) {
         if (new_lives > _displayed_lives) {
             _pending_respawn_restore = false;
@@ -362,18 +370,27 @@ void StageHUD::_redraw_vitals() {
         count->set_text(strf("\xC3\x97%d", std::max(0, _displayed_lives)));
         count->set_tooltip(strf("%d lives remaining", std::max(0, _displayed_lives)));
     }
+    _vitals_shown = _ready;
 }
 
 // --- economy ---
 
 void StageHUD::update_economy(int coins, int run_points, const std::string& best_text) {
     Parts& p = *_parts;
+    Label* records = p.records.get();
+    const float records_x = records ? records->position().x : 0.0f;
+    // The same figures would format, shape and fit the same lines again (directors report every frame).
+    if (_economy_shown && coins == _shown_coins && run_points == _shown_run_points && best_text == _shown_best &&
+        records_x == _shown_records_x) {
+        _apply_visibility();
+        return;
+    }
     if (Label* score = p.score.get()) score->set_text(strf("%05d", std::max(0, coins)));
     std::string line;
     if (run_points >= 0) line = strf("RUN %d", run_points);
     if (!best_text.empty()) line += (line.empty() ? "" : " \xE2\x80\xA2 ") + best_text;
     _records_text = line;
-    if (Label* records = p.records.get()) {
+    if (records) {
         records->set_text(line);
         // The plate is narrow: the line steps its font down until it fits (a lane record with three
         // figures still reads at the smallest size).
@@ -384,6 +401,11 @@ void StageHUD::update_economy(int coins, int run_points, const std::string& best
         records->set_font_size(size);
         records->set_size({room, records->size().y});
     }
+    _economy_shown = _ready;
+    _shown_coins = coins;
+    _shown_run_points = run_points;
+    _shown_best = best_text;
+    _shown_records_x = records_x;
     _apply_visibility();
 }
 

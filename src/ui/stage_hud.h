@@ -277,6 +277,13 @@ private:
     bool _settings_open = false;
     std::string _objective_text;
     std::string _records_text;
+    // What the vitals and the economy plate show now, so an unchanged report costs nothing.
+    bool _vitals_shown = false;
+    bool _economy_shown = false;
+    int _shown_coins = 0;
+    int _shown_run_points = 0;
+    std::string _shown_best;
+    float _shown_records_x = 0.0f;
     bool _applying_visibility = false;
 
     std::string _primary_action = ACTION_RESTART;
