@@ -333,6 +333,24 @@ TEST_F(VentClock, AfterALethalVentHitTheVentsRestDormantThenRunFromClockZero) {
     EXPECT_EQ(d02->vent_cycle_origin_seconds(), origin);
 }
 
+// The lost life resets the vents, so the activation that killed leaves no damage key behind: after the
+// rearm the same vent's activation of that number hurts again.
+TEST_F(VentClock, TheActivationThatKilledHurtsAgainAfterTheRearm) {
+    open_vents();
+    put_hero(2800);
+    tick(2);
+    hero()->health = 1;
+    put_hero(3440);  // vent 02's root: its first activation is active from 2.7 s
+    tick(1 + 162);
+    ASSERT_EQ(d02->lives, 2);
+    tick(60);  // the life transition
+    put_hero(3440);
+    for (int i = 0; i < 60 * 5 && d02->vent_state("spore_vent_02") != "active"; ++i) tick();
+    ASSERT_EQ(d02->vent_state("spore_vent_02"), "active");  // 3.45 s after the respawn: its 2.0 s are over
+    tick();
+    EXPECT_EQ(hero()->health, 4);
+}
+
 TEST_F(Stage02World, AMalformedPreBossRootIsABrokenContractAndTheDefaultIsUsed) {
     open02();
     auto boss = std::make_shared<EncounterDefinition>(*d02->encounters[2]);

@@ -184,9 +184,11 @@ void Stage02Director::_resolve_vent_damage(const SporeVentDefinition& vent, int 
         _pending_life_loss_context.clear();
         return;
     }
-    _vent_damage_dedupe.insert(key);
-    _vent_source_ready_at_seconds[vent.hazard_id] = run_elapsed_seconds + vent.source_cooldown_seconds;
     if (hero->health > 0) {
+        // Only a survived hit is remembered: a lethal one has already reset the vents in the life loss
+        // inside the call, and a key kept now would spare the hero that activation after the rearm.
+        _vent_damage_dedupe.insert(key);
+        _vent_source_ready_at_seconds[vent.hazard_id] = run_elapsed_seconds + vent.source_cooldown_seconds;
         _pending_life_loss_context.clear();
         hero->invulnerability_remaining = std::max(hero->invulnerability_remaining, vent.player_invulnerability_seconds);
         _vent_knockback_remaining = vent.knockback_seconds;
