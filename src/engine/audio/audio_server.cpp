@@ -15,7 +15,8 @@ namespace {
 
 Error read_packaged(const std::string& path, std::vector<uint8_t>& bytes) {
     TextRead read = PackagedData::read_text(path, PACKAGED_SOUND_MAX_BYTES);
-    bytes.assign(read.text.begin(), read.text.end());
+    const auto* first = reinterpret_cast<const uint8_t*>(read.text.data());
+    bytes.assign(first, first + read.text.size());  // one block copy, not a loop over chars
     return read.error;
 }
 
