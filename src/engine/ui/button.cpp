@@ -12,6 +12,7 @@ Button::Button(std::string name, std::string text) : Control(std::move(name)), _
 void Button::set_text(std::string text) {
     if (text == _text) return;
     _text = std::move(text);
+    _measured.forget();
     update_minimum_size();
     request_redraw();
 }
@@ -43,7 +44,7 @@ Button::DrawState Button::draw_state() const {
 }
 
 Vector2 Button::content_minimum_size() const {
-    Vector2 m = measure_lines(_text, get_font_size("font_size"));
+    Vector2 m = _measured.size(_text, get_font_size("font_size"));
     if (auto box = get_style_box("normal")) m += box->minimum_size();
     return m;
 }

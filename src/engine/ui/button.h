@@ -60,6 +60,7 @@ private:
     void _act();
 
     std::string _text;
+    MeasuredText _measured;
     bool _disabled = false;
     bool _toggle_mode = false;
     bool _button_pressed = false;

@@ -65,7 +65,7 @@ Label::Label(std::string name, std::string text) : Control(std::move(name)), _te
 void Label::set_text(std::string text) {
     if (text == _text) return;
     _text = std::move(text);
-    _measured_font_size = -1;
+    _measured.forget();
     update_minimum_size();
     request_redraw();
 }
@@ -89,14 +89,15 @@ void Label::set_shadow_offset(Vector2 o) {
     set_constant_override("shadow_offset_y", int(o.y));
 }
 
-Vector2 Label::content_minimum_size() const {
-    const int size = font_size();
-    if (size != _measured_font_size) {
-        _measured = measure_lines(_text, size);
-        _measured_font_size = size;
+Vector2 MeasuredText::size(const std::string& text, int font_size) const {
+    if (font_size != _font_size) {
+        _size = measure_lines(text, font_size);
+        _font_size = font_size;
     }
-    return _measured;
+    return _size;
 }
+
+Vector2 Label::content_minimum_size() const { return _measured.size(_text, font_size()); }
 
 void Label::on_draw(Canvas& canvas) {
     draw_aligned_text(canvas, _text, font_size(), {{0, 0}, size()}, _h_align, _v_align, font_color(),

@@ -12,6 +12,18 @@ namespace kel {
 enum class HAlign { LEFT, CENTER, RIGHT };
 enum class VAlign { TOP, CENTER, BOTTOM };
 
+// A text's measured size, kept until the text changes (forget()) or the font size does: a label
+// or button that is only moved or tinted is not shaped again.
+class MeasuredText {
+public:
+    Vector2 size(const std::string& text, int font_size) const;
+    void forget() { _font_size = -1; }
+
+private:
+    mutable int _font_size = -1;
+    mutable Vector2 _size;
+};
+
 class Label : public Control {
 public:
     explicit Label(std::string name = "", std::string text = "");
@@ -41,15 +53,13 @@ private:
     std::string _text;
     HAlign _h_align = HAlign::LEFT;
     VAlign _v_align = VAlign::TOP;
-    // The text's measured size, kept until the text or the font size changes: a label that is
-    // only moved or tinted is not shaped again.
-    mutable int _measured_font_size = -1;
-    mutable Vector2 _measured;
+    MeasuredText _measured;
 };
 
 // Draws text lines aligned in a box (labels and buttons share it).
 void draw_aligned_text(Canvas& canvas, const std::string& text, int font_size, Rect2 box, HAlign h, VAlign v,
                        Color color, Color shadow = Color::transparent(), Vector2 shadow_offset = {});
 Vector2 measure_lines(const std::string& text, int font_size);
+
 
 }  // namespace kel

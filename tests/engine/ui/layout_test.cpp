@@ -169,7 +169,7 @@ TEST(ThemeLookup, OverrideThenNearestAncestorThenDefaultThenFallback) {
     EXPECT_LT(label->minimum_size().y, before.y);  // the override re-measures
 }
 
-TEST(LabelMeasure, TextAndThemeChangesReachTheMinimumSize) {
+TEST(TextMeasure, TextAndThemeChangesReachTheMinimumSize) {
     Screen s;
     auto* label = s.layer->add<Label>("L", "x");
     const Vector2 one = label->minimum_size();
@@ -185,6 +185,11 @@ TEST(LabelMeasure, TextAndThemeChangesReachTheMinimumSize) {
     EXPECT_GT(label->minimum_size().x, four.x);
     label->set_text("x\nx");
     EXPECT_GT(label->minimum_size().y, four.y * 1.5f);
+
+    auto* button = s.layer->add<Button>("B", "x");
+    const Vector2 short_button = button->minimum_size();
+    button->set_text("xxxx");
+    EXPECT_GT(button->minimum_size().x, short_button.x);
 }
 
 TEST(ThemeLookup, LoadsFromAResourceFile) {
