@@ -13,6 +13,7 @@
 #include "engine/render/sprite2d.h"
 #include "engine/render/textures.h"
 #include "engine/resource/resource_loader.h"
+#include "stages/validation_step.h"
 
 namespace kel {
 
@@ -20,17 +21,6 @@ namespace {
 
 constexpr int STONE_CUTS[] = {40, 50, 60, 70, 100, 122};
 constexpr int LOG_CUTS[] = {40, 50, 60, 200, 240};
-
-// validate() fails hard by throwing; at start-up that goes through the contract check.
-template <class F>
-bool validation_passes(F&& validate) {
-    try {
-        validate();
-        return true;
-    } catch (const ContractViolation& e) {
-        return contract_check(false, e.sentence());
-    }
-}
 
 std::shared_ptr<Texture> load_art(const std::string& file) {
     const std::string path = std::string(MireCrossingLoader::ART_FOLDER) + file;
