@@ -102,7 +102,9 @@ TEST_F(Story, EachBrokenContractRuleFailsWithItsSentence) {
         write_stage01_markers();
         make(profile());
         EXPECT_EQ(ready(stage01()), c.want);
-        if (*c.want) EXPECT_EQ(presenter()->event_count(), 0u);  // nothing half-loaded
+        if (*c.want) {
+            EXPECT_EQ(presenter()->event_count(), 0u);  // nothing half-loaded
+        }
     }
 }
 

@@ -29,9 +29,10 @@ TEST(TouchSafeZone, SharesOfASubjectUnderExclusions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.exclusions.empty())
+        if (!c.exclusions.empty()) {
             EXPECT_DOUBLE_EQ(TouchSafeZone::screen_rect_intersection_ratio(c.subject, c.exclusions[0]),
                              c.covered_by_first);
+        }
         EXPECT_DOUBLE_EQ(TouchSafeZone::visible_ratio_outside_exclusions(c.subject, c.exclusions), c.visible);
     }
 }

@@ -288,9 +288,11 @@ TEST(BogrootAttackInstances, EachEffectTextureMustBeFourCellsInOneRow) {
         for (const char* f : {"bogroot_root_wave.png", "bogroot_mire_marker.png", "bogroot_mire_impact.png"})
             if (std::string(f) != c.file)
                 fs::copy_file(data / "assets/effects/bogroot" / f, fs::path(folder.path()) / "assets/effects/bogroot" / f);
-        if (c.width > 0)
-            ASSERT_TRUE(PngFile::save(folder.file(std::string("assets/effects/bogroot/") + c.file), c.width, c.height,
+        if (c.width > 0) {
+            ASSERT_TRUE(PngFile::save(folder.file(std::string("assets/effects/bogroot/") + c.file), c.width,
+                                      c.height,
                                       std::vector<uint32_t>(size_t(c.width * c.height), 0xffffffffu)));
+        }
         PackagedData::set_data_root(folder.path());
         BossWorld w(5300.0f, false);
         EXPECT_EQ(sentence_of([&] { w.boss->configure(w.definition, w.hero); }), c.sentence);

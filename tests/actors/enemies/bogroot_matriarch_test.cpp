@@ -214,7 +214,9 @@ void land_hits(BossWorld& w, int n, int& cycle) {
         ASSERT_TRUE(w.run_until("core_exposed", 1200));
         ASSERT_TRUE(w.boss->resolve_player_attack(w.core_strike(), "player_jab", ++cycle).accepted) << hit;
         // After the second hit of an exposure wait for the next one.
-        if (w.boss->exposure_hits == 2 && hit + 1 < n) ASSERT_TRUE(w.run_until("recovery", 300));
+        if (w.boss->exposure_hits == 2 && hit + 1 < n) {
+            ASSERT_TRUE(w.run_until("recovery", 300));
+        }
     }
 }
 

@@ -240,7 +240,9 @@ TEST_F(BonusStage, PrizesShowFrom704AndGrowTowardTheRider) {
             EXPECT_TRUE(prize->is_visible()) << x;
             seen = true;
         }
-        if (last_x < 1e8) EXPECT_NEAR(last_x - x, 450.0 / 60.0, 1e-3) << "450 px/s";
+        if (last_x < 1e8) {
+            EXPECT_NEAR(last_x - x, 450.0 / 60.0, 1e-3) << "450 px/s";
+        }
         last_x = x;
     }
     EXPECT_TRUE(seen);

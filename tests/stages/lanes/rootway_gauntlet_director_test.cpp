@@ -256,9 +256,10 @@ TEST_F(GauntletWorld, HazardOutcomeTable) {
         for (const char* id : RootwayGauntletDirector::SOUND_IDS)
             EXPECT_EQ(director->sound_player(id)->is_playing(), std::string(id) == c.sound) << id;
         ASSERT_EQ(bursts->child_count(), before + size_t(c.bursts));
-        if (c.bursts)
+        if (c.bursts) {
             EXPECT_EQ(static_cast<Node2D*>(bursts->child_at(bursts->child_count() - 1))->position(),
                       Vector2(264, 215 - 34));
+        }
         EXPECT_EQ(count("lane_hazard_resolved"), reported + 1);
         EXPECT_EQ(last_args("lane_hazard_resolved")[3].as_text(), c.outcome);
     }
@@ -377,7 +378,9 @@ TEST_F(GauntletWorld, TheWardenHoldsTheRunWhileTheWorldStreamsOnAndShotsFly) {
     EXPECT_GT(x0, 264.0f);
     EXPECT_LT(x0, 396.0f);
     frame();
-    if (director->shot_sprite(shell)) EXPECT_LT(director->shot_sprite(shell)->position().x, x0);
+    if (director->shot_sprite(shell)) {
+        EXPECT_LT(director->shot_sprite(shell)->position().x, x0);
+    }
     // While the warden holds the distance no tell shows.
     for (const auto& h : director->course->hazards) EXPECT_FALSE(director->tell_label(h->hazard_id)->is_visible());
 }
@@ -404,9 +407,13 @@ TEST_F(GauntletWorld, TheFightFeedsTheBossBarAndHidesWhatLiesBeyondTheWarden) {
         ASSERT_EQ(hud->part<Label>("CombatHUD/BossBar/Label")->text(),
                   strf("WARDEN  %d / 6", combat->boss_health()));
         for (const auto& t : director->course->tokens)
-            if (t->distance > activation) ASSERT_FALSE(director->prize_sprite(t->token_id)->is_visible()) << t->token_id;
+            if (t->distance > activation) {
+                ASSERT_FALSE(director->prize_sprite(t->token_id)->is_visible()) << t->token_id;
+            }
         for (const auto& h : director->course->hazards)
-            if (h->distance > activation) ASSERT_FALSE(director->hazard_sprite(h->hazard_id)->is_visible()) << h->hazard_id;
+            if (h->distance > activation) {
+                ASSERT_FALSE(director->hazard_sprite(h->hazard_id)->is_visible()) << h->hazard_id;
+            }
     }
 }
 
@@ -524,7 +531,7 @@ TEST_F(GauntletWorld, DownTheWardenAndTheRunCompletesWithItsRecordAndTotal) {
     EXPECT_EQ(last_args("story_event_requested")[0].as_text(), "gauntlet_warden_felled");
     EXPECT_GE(index_of("achievement_fanfare_requested", size_t(completed)), 0);
     EXPECT_EQ(director->lifecycle()->banner_detail()->text(),
-              strf("SCORE %d", emitted_args[size_t(completed)][1].as_int()));
+              strf("SCORE %d", int(emitted_args[size_t(completed)][1].as_int())));
     EXPECT_TRUE(shoot_off_after_defeat);
     EXPECT_FALSE(director->warden()->is_visible());
     EXPECT_FALSE(hud->is_boss_requested());
