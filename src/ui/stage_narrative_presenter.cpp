@@ -416,18 +416,10 @@ void StageNarrativePresenter::_on_story_event_requested(const std::string& event
 
 void StageNarrativePresenter::on_unhandled_input(InputEvent& event) {
     if (!_is_live()) return;
-    if (event.is_touch()) {
-        const std::string key = strf("touch:%d", event.index());
-        if (event.is_pressed()) {
-            _active_pointer_inputs.insert(key);
-            _input_started_since_process = true;
-        } else {
-            _active_pointer_inputs.erase(key);
-        }
-        return;
-    }
-    if (event.is_pointer_button()) {
-        const std::string key = strf("button:%d", event.button());
+    if (event.is_touch() || event.is_pointer_button()) {
+        // Touches and pointer buttons are held apart by index, so two fingers are two holds.
+        const std::string key =
+            event.is_touch() ? strf("touch:%d", event.index()) : strf("button:%d", event.button());
         if (event.is_pressed()) {
             _active_pointer_inputs.insert(key);
             _input_started_since_process = true;
