@@ -1,8 +1,8 @@
 // Stage start-up: the builder's whole start-up on a packaged stage (catalog and definition checks,
-// the art step with its digest checks and texture decoding, the world, the hero's spawn, stage_ready).
-// The catalog stays loaded between runs, as it does across scene changes; the stage's textures are
-// decoded anew, since a left stage frees them. The hero's animation set is built once per run (the
-// first start-up pays about 150 ms more for it) and is warm here.
+// the art step with its digest checks and its files read, the world, the hero's spawn, stage_ready);
+// the art is decoded when a frame first shows it, which no frame here does. The catalog stays loaded
+// between runs, as it does across scene changes; the stage's textures are read anew, since a left
+// stage frees them. The hero's animation set is built once per run and is warm here.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -117,10 +117,10 @@ void BareArena::_spawn_player() {
     hero->sprite->set_offset(SpriteFramesBuilder::ROOT_OFFSET);
     if (hero->sprite->animation_set()->has_animation("idle")) hero->sprite->play("idle");
     hero->set_position(definition_res->spawn_root.to_float());
+    // Placed as a stage's builder places its hero: at the spawn root, not snapped to the floor, so
+    // its first tick is the same fall onto the ground line a stage's hero takes.
     PlayerController* placed = _stage_root->add_owned(std::move(hero));
     player = placed;
-    // Stand on the ground line from the first tick.
-    placed->snap_to_floor();
     if (combat_definition) placed->configure_combat(combat_definition);
 }
 

@@ -97,9 +97,6 @@ bool CombatSFXManager::play_cue(std::string_view cue_id, bool ignore_cooldown, d
     if (!entry) return false;
     const std::optional<SoundCue> cue = SoundCueTable::read_cue(cue_id, *entry);
     if (!cue) return false;
-    if (!contract_check(cue->voice_limit >= 1,
-                        strf("Sound cue %s needs a voice_limit of at least 1", cue->cue_id.c_str())))
-        return false;
 
     const int64_t now = OS::get().ticks_msec();
     const auto last = _last_play_msec.find(cue->cue_id);
@@ -110,6 +107,12 @@ bool CombatSFXManager::play_cue(std::string_view cue_id, bool ignore_cooldown, d
     if (!stream) {
         log_error(strf("SFX_LOAD_FAIL %s", cue->file.c_str()));
         return false;
+    }
+    // Voices of the pool never loop, whatever the file says: a copy without the file's loop (the
+    // loaded sound, shared with others, keeps it).
+    if (stream->loop()) {
+        stream = stream->duplicate();
+        stream->set_loop(false);
     }
     const int index = _choose_voice(cue->cue_id, cue->voice_limit);
     if (index < 0) return false;

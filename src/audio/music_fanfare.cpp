@@ -9,6 +9,7 @@
 #include "engine/core/contract.h"
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 
 namespace kel {
 
@@ -49,12 +50,9 @@ void MusicManager::_start_one_shot(std::shared_ptr<AudioStream> stream, const ch
 
 void MusicManager::_step_fanfare(double delta) {
     if (_playback_mode != MODE_ACHIEVEMENT_FANFARE) return;
-    _achievement_fanfare_elapsed += std::max(delta, 0.0);
-    // The same margin as the other timed changes: the cap ends on its own frame at 60 fps.
-    if (_achievement_fanfare_elapsed >= ACHIEVEMENT_FANFARE_MAX_SECONDS - 1e-9) {
-        _achievement_fanfare_elapsed = ACHIEVEMENT_FANFARE_MAX_SECONDS;
+    // The cap ends on its own frame at 60 fps, by the shared rule of timed changes.
+    if (count_up(_achievement_fanfare_elapsed, std::max(delta, 0.0), ACHIEVEMENT_FANFARE_MAX_SECONDS))
         _end_fanfare();
-    }
 }
 
 void MusicManager::_end_fanfare() {

@@ -8,6 +8,7 @@
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 
 namespace kel {
 
@@ -15,13 +16,11 @@ namespace {
 
 constexpr const char* STAGE02_ID = "swamp_walk_02";
 
-// Frame times summed at 60 fps fall a rounding error short of a change's length; within this
-// margin a timed change counts as complete, so it ends on its last frame instead of one later.
-constexpr double TIME_MARGIN = 1e-9;
-
+// A timed change's clock, grown by a frame's seconds: frame times summed at 60 fps fall a rounding
+// error short of a change's length, and the shared rule ends it on its last frame, at its length.
 double advance(double elapsed, double delta, double duration) {
-    elapsed += std::max(delta, 0.0);
-    return elapsed >= duration - TIME_MARGIN ? duration : elapsed;
+    count_up(elapsed, std::max(delta, 0.0), duration);
+    return elapsed;
 }
 
 }  // namespace
@@ -267,9 +266,9 @@ void MusicManager::_step_duck(double delta) {
         _duck.active = false;
         _duck.elapsed = 0.0;
         _duck.gain_db = 0.0;
-    } else if (t < STAGE02_PHASE_SHIFT_DUCK_ATTACK_SECONDS) {
+    } else if (!time_reached(t, STAGE02_PHASE_SHIFT_DUCK_ATTACK_SECONDS)) {
         _duck.gain_db = STAGE02_PHASE_SHIFT_DUCK_DB * t / STAGE02_PHASE_SHIFT_DUCK_ATTACK_SECONDS;
-    } else if (t < release_at) {
+    } else if (!time_reached(t, release_at)) {
         _duck.gain_db = STAGE02_PHASE_SHIFT_DUCK_DB;
     } else {
         _duck.gain_db = STAGE02_PHASE_SHIFT_DUCK_DB -

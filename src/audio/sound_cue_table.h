@@ -3,8 +3,10 @@
 // from the base and stage-01 cue manifests and the stage-02 cue contract, which must agree with the
 // generated stage-02 asset manifest (paths, digests, the voice budget).
 //
-// Each failed check is a broken contract with its sentence; the load stops there. Entries keep
-// their JSON object whole: keys the game does not read are carried along.
+// Each failed check is a broken contract with its sentence: a development build stops there;
+// otherwise the load goes on without the broken entry (or the broken file) and keeps every sentence
+// with the file it came from. Entries keep their JSON object whole: keys the game does not read are
+// carried along.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,14 +48,25 @@ public:
     // Whether a loadable sound stream stands at a packaged path.
     using StreamProbe = std::function<bool(const std::string& packaged_path)>;
 
-    // Reads the four files; answers false after the first broken contract (in the lenient mode).
+    // Reads the four files; answers whether every check passed (outside a development build the
+    // load goes on past a broken one).
     bool load(const StreamProbe& has_stream, bool development_build);
+
+    // Every broken check of the load, with the packaged path of the file it found broken.
+    struct Broken {
+        std::string file;
+        std::string sentence;
+    };
+    const std::vector<Broken>& broken() const { return _broken; }
 
     // The whole entry for a cue id, or null.
     const Dict* entry(std::string_view cue_id) const;
     bool has(std::string_view cue_id) const { return entry(cue_id) != nullptr; }
-    // The played fields of an entry; none (after a broken contract) when one is missing.
+    // The played fields of an entry; none (after a broken contract) when one is missing or the voice
+    // limit is below 1.
     static std::optional<SoundCue> read_cue(std::string_view cue_id, const Dict& entry);
+    // Packaged path of the file that holds a cue's entry ("" for none).
+    std::string source(std::string_view cue_id) const;
     // Cue ids in load order.
     const std::vector<std::string>& cue_ids() const { return _order; }
     size_t size() const { return _order.size(); }
@@ -65,10 +78,15 @@ public:
 
 private:
     bool _load_sfx_manifest(const char* path);
-    bool _add(const std::string& cue_id, Dict entry);
+    bool _add(const std::string& cue_id, Dict entry, const char* file);
+    // contract_check() that also keeps the sentence with its file.
+    bool _check(bool cond, const char* file, std::string sentence);
+    bool _gain_playable(const char* file, const std::string& cue_id, const Dict& entry);
 
     std::unordered_map<std::string, Dict> _entries;
     std::vector<std::string> _order;
+    std::vector<Broken> _broken;
+    std::unordered_map<std::string, std::string> _sources;
 };
 
 }  // namespace kel

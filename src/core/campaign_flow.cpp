@@ -12,6 +12,7 @@
 #include "engine/core/strf.h"
 #include "engine/os/os.h"
 #include "engine/resource/resource_loader.h"
+#include "engine/resource/scene_file.h"
 
 namespace kel {
 
@@ -341,7 +342,10 @@ Error CampaignFlow::_request_scene_change_for_entry(const std::string& scene_pat
     if (is_scene_transition_busy()) return Error::BUSY;
     if (scene_path.empty()) return Error::INVALID_PARAMETER;
     if (!tree()) return Error::UNAVAILABLE;  // no tree to switch
-    if (!tree()->scene_exists(scene_path)) return Error::FILE_NOT_FOUND;
+    if (!tree()->scene_exists(scene_path)) {
+        _report_open_failure(target_stage_id, scene_path, Error::FILE_NOT_FOUND);
+        return Error::FILE_NOT_FOUND;
+    }
     _pending = true;
     _transition_active = true;
     _entry_target = target_stage_id;
@@ -352,6 +356,34 @@ Error CampaignFlow::_request_scene_change_for_entry(const std::string& scene_pat
     _step = TransitionStep::STARTING;
     defer([this] { _begin_transition(); });
     return Error::OK;
+}
+
+namespace {
+
+// The loader's sentence for a scene that cannot be opened: why it does not load, or why it cannot
+// be built from what it names; "" when it opens after all.
+std::string why_scene_cannot_open(const std::string& path) {
+    SceneFile::LoadResult loaded = SceneFile::load(path);
+    if (!loaded.scene) return loaded.message;
+    std::string message;
+    if (!loaded.scene->instantiate(&message)) return message;
+    return "";
+}
+
+}  // namespace
+
+void CampaignFlow::_report_open_failure(const std::string& stage_id, const std::string& path, Error error) {
+    std::string why = why_scene_cannot_open(path);
+    if (why.empty())
+        why = strf("%s cannot be opened (%s)", path.c_str(), std::string(error_name(error)).c_str());
+    const std::string sentence =
+        stage_id.empty()
+            ? strf("CampaignFlow: the landing screen could not be opened: %s", why.c_str())
+            : strf("CampaignFlow: stage '%s' could not be opened: %s", stage_id.c_str(), why.c_str());
+    // A hand-off retried every half second would repeat the same line; one is enough.
+    if (sentence != _last_open_failure) log_error(sentence);
+    _last_open_failure = sentence;
+    stage_open_failed.emit(stage_id, sentence);
 }
 
 void CampaignFlow::_ensure_overlay() {
@@ -373,6 +405,7 @@ void CampaignFlow::_on_faded_out() {
     const Error e = tree()->switch_scene(_scene_path);
     if (e == Error::OK) return;  // the swap comes at the end of this frame: _on_scene_switched
     // Refused: the old scene keeps running; the screen comes back, then the failure is told.
+    _report_open_failure(_entry_target, _scene_path, e);
     _pending = false;
     _entry_target.clear();
     _switch_error = e;

@@ -83,6 +83,11 @@ public:
 
     // The switch was refused after the fade-out; emitted once the screen has faded back in.
     Signal<Error> scene_change_failed;
+    // A stage's scene could not be opened, either when asked for (its scene, or a file the scene
+    // names, is missing or unreadable) or when the switch was refused after the fade-out: the stage
+    // id ("" for the landing screen) and the sentence, which is also logged as an error. The
+    // landing screen names the stage; the headless driver stops with the sentence.
+    Signal<std::string, std::string> stage_open_failed;
 
     // --- requests ---
     Error start_new_campaign(int starting_lives = DEFAULT_STARTING_LIVES);
@@ -139,6 +144,8 @@ public:
     bool is_stage_entry_pending(std::string_view stage_id) const;
     // The fade overlay; null until the first accepted change.
     StageTransition* stage_transition() const { return _overlay; }
+    // The sentence of the last stage that could not be opened ("" while none failed).
+    const std::string& last_stage_open_failure() const { return _last_open_failure; }
 
     void on_ready() override;
     void on_exit() override;
@@ -164,6 +171,9 @@ private:
     void _submit_record(int score);
     StageBus* _bus() const;
 
+    // Logs (once for the same sentence in a row), keeps and signals why the scene at path cannot be
+    // opened for the stage (empty: the landing screen).
+    void _report_open_failure(const std::string& stage_id, const std::string& path, Error error);
     void _ensure_overlay();
     void _begin_transition();
     void _on_faded_out();
@@ -181,6 +191,7 @@ private:
     Error _switch_error = Error::OK;
     TransitionStep _step = TransitionStep::IDLE;
     StageTransition* _overlay = nullptr;  // our child, never freed before us
+    std::string _last_open_failure;
 };
 
 }  // namespace kel

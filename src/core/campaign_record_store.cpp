@@ -1,20 +1,17 @@
 #include "core/campaign_record_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
 #include <optional>
 #include <utility>
 
-#include "core/record_file_save.h"
 #include "engine/core/contract.h"
-#include "engine/core/log.h"
 #include "engine/core/strf.h"
-#include "engine/io/atomic_save.h"
 #include "engine/io/bounded_read.h"
 #include "engine/io/json_value.h"
-#include "engine/io/user_data_folder.h"
 
 namespace kel {
 
@@ -24,7 +21,8 @@ constexpr const char* ID_RULE = "completion_id must be lower_snake_case";
 
 }  // namespace
 
-CampaignRecordStore::CampaignRecordStore(std::string path, bool use_in_memory, FileSystem& fs) : _fs(fs) {
+CampaignRecordStore::CampaignRecordStore(std::string path, bool use_in_memory, FileSystem& fs)
+    : _file(fs, "CampaignRecordStore") {
     configure(std::move(path), use_in_memory);
 }
 
@@ -42,76 +40,85 @@ std::string CampaignRecordStore::make_completion_id(int64_t unix_time_msec, int6
 }
 
 void CampaignRecordStore::configure(std::string path, bool use_in_memory) {
-    _storage_path = std::move(path);
-    _in_memory = use_in_memory;
-    _last_io_error = Error::OK;
     _record = CampaignRecord{};
     _submitted_ids.clear();
-    _unreadable_file_on_disk = false;
-    _file_path.clear();
-    if (!contract_check(_in_memory || !_storage_path.empty(),
-                        "Persistent CampaignRecordStore requires a storage path")) {
-        _last_io_error = Error::INVALID_PARAMETER;
-        return;
-    }
-    if (_in_memory) return;
-    _file_path = record_file_path(_storage_path);
-    if (_file_path.empty()) {
-        _last_io_error = Error::UNAVAILABLE;
-        return;
-    }
-    _load();
+    _submitted_this_run.clear();
+    if (_file.configure(std::move(path), use_in_memory))
+        _file.load(SCHEMA_VERSION, [this](const Dict& root) { return _take(root); });
 }
 
-void CampaignRecordStore::_load() {
-    const std::string bak = backup_path_of(_file_path);
-    // A save interrupted between moving the file aside and promoting the new one leaves only the
-    // backup: it is the player's last good record.
-    Error restore_error = Error::OK;
-    if (!_fs.exists(_file_path) && _fs.exists(bak)) restore_error = _fs.rename(bak, _file_path);
-    // When the backup cannot be renamed back it is still read, so the next save carries its records
-    // into the file instead of leaving them behind in a backup that a later save may remove.
-    const bool from_backup = restore_error != Error::OK;
-    const std::string source = from_backup ? bak : _file_path;
-    if (!_fs.exists(source)) return;
-
-    std::string text;
-    // A file over the cap is corrupt: no record file of this game comes near it.
-    if (Error e = _fs.read_all(source, text, RECORD_FILE_MAX_BYTES); e != Error::OK) {
-        _last_io_error = from_backup ? restore_error : e;
-        _unreadable_file_on_disk = !from_backup;
-        return;
-    }
-
-    Value root;
-    bool good = parse_json(text, root) && root.is_dict();
-    if (good) {
-        const Dict& d = root.as_dict();
-        const Value* schema = d.find("schema_version");
-        const std::optional<double> version = schema ? json_number(*schema) : std::nullopt;
-        const Value* record = d.find("record");
-        const Value* ids = d.find("submitted_completion_ids");
-        good = version && std::trunc(*version) == double(SCHEMA_VERSION) && record && record->is_dict() &&
-               ids && ids->is_list();
-        if (good) {
-            _record = CampaignRecord::sanitised(*record);
-            for (const Value& id : ids->as_list())
-                if (id.is_text() && is_stable_id(id.as_text())) _submitted_ids.insert(id.as_text());
-        }
-    }
-    if (!good) {
-        _last_io_error = from_backup ? restore_error : Error::FILE_CORRUPT;
-        _unreadable_file_on_disk = !from_backup;
-        return;
-    }
+bool CampaignRecordStore::_take(const Dict& root) {
+    const Value* record = root.find("record");
+    const Value* ids = root.find("submitted_completion_ids");
+    if (!record || !record->is_dict() || !ids || !ids->is_list()) return false;
+    _record = CampaignRecord::sanitised(*record);
+    for (const Value& id : ids->as_list())
+        if (id.is_text() && is_stable_id(id.as_text())) _submitted_ids.insert(id.as_text());
     const int counted = _submitted_ids.size() > size_t(INT_MAX) ? INT_MAX : int(_submitted_ids.size());
     if (_record.completions < counted) _record.completions = counted;
-    _last_io_error = restore_error;
+    return true;
 }
+
+namespace {
+
+// The time in an id made by make_completion_id, as (ms, µs); nullopt for an id of another form.
+std::optional<std::pair<uint64_t, uint64_t>> completion_time_of(std::string_view id) {
+    constexpr std::string_view PREFIX = "campaign_";
+    if (id.substr(0, PREFIX.size()) != PREFIX) return std::nullopt;
+    id.remove_prefix(PREFIX.size());
+    const size_t cut = id.find('_');
+    if (cut == std::string_view::npos) return std::nullopt;
+    auto number = [](std::string_view digits) -> std::optional<uint64_t> {
+        uint64_t n = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+        return n;
+    };
+    const auto ms = number(id.substr(0, cut));
+    const auto us = number(id.substr(cut + 1));
+    if (!ms || !us) return std::nullopt;
+    return std::pair{*ms, *us};
+}
+
+}  // namespace
+
+std::vector<std::string> CampaignRecordStore::_kept_ids() const {
+    // Newest first: this run's submissions, latest first, then the loaded ids by their time.
+    std::vector<const std::string*> order;
+    order.reserve(_submitted_ids.size());
+    for (auto it = _submitted_this_run.rbegin(); it != _submitted_this_run.rend(); ++it)
+        order.push_back(&*it);
+    const std::set<std::string> this_run(_submitted_this_run.begin(), _submitted_this_run.end());
+    std::vector<const std::string*> loaded;
+    for (const std::string& id : _submitted_ids)
+        if (!this_run.count(id)) loaded.push_back(&id);
+    std::stable_sort(loaded.begin(), loaded.end(), [](const std::string* a, const std::string* b) {
+        return completion_time_of(*a) > completion_time_of(*b);  // nullopt sorts last
+    });
+    order.insert(order.end(), loaded.begin(), loaded.end());
+
+    std::vector<std::string> kept;
+    size_t bytes = 0;
+    for (const std::string* id : order) {
+        if (kept.size() == MAX_KEPT_COMPLETION_IDS) break;
+        if (bytes + id->size() > MAX_KEPT_COMPLETION_ID_BYTES) continue;
+        bytes += id->size();
+        kept.push_back(*id);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// Each listed id costs its bytes plus its indent, quotes, comma and line break; the rest of the
+// file is a few hundred bytes.
+static_assert(CampaignRecordStore::MAX_KEPT_COMPLETION_ID_BYTES +
+                      CampaignRecordStore::MAX_KEPT_COMPLETION_IDS * 8 + 4096 <
+                  RECORD_FILE_MAX_BYTES,
+              "a saved campaign record file must stay under the read cap");
 
 std::string CampaignRecordStore::_file_text() const {
     List ids;
-    for (const std::string& id : _submitted_ids) ids.emplace_back(id);
+    for (std::string& id : _kept_ids()) ids.emplace_back(std::move(id));
     return print_record_json(Value(Dict{
         {"record", Value(_record.to_dict())},
         {"schema_version", Value(SCHEMA_VERSION)},
@@ -120,17 +127,7 @@ std::string CampaignRecordStore::_file_text() const {
 }
 
 bool CampaignRecordStore::_save() {
-    if (_in_memory) {
-        _last_io_error = Error::OK;
-        return true;
-    }
-    if (_file_path.empty()) {
-        if (_last_io_error == Error::OK) _last_io_error = Error::UNAVAILABLE;
-        return false;
-    }
-    _last_io_error = save_record_file(_fs, _file_path, _file_text(), _unreadable_file_on_disk, "CampaignRecordStore");
-    if (_last_io_error == Error::OK) _unreadable_file_on_disk = false;
-    return _last_io_error == Error::OK;
+    return _file.save([this] { return _file_text(); });
 }
 
 CampaignRecord CampaignRecordStore::submit_completed_campaign(std::string_view completion_id,
@@ -156,9 +153,11 @@ CampaignRecord CampaignRecordStore::submit_completed_campaign(std::string_view c
 
     _record = next;
     _submitted_ids.insert(id);
+    _submitted_this_run.push_back(id);
     if (!_save()) {
         _record = kept;
         _submitted_ids.erase(id);
+        _submitted_this_run.pop_back();
     }
     return _record;
 }
@@ -171,11 +170,14 @@ bool CampaignRecordStore::has_submitted_completion(std::string_view completion_i
 bool CampaignRecordStore::reset_all() {
     const CampaignRecord kept_record = _record;
     std::set<std::string> kept_ids = _submitted_ids;
+    std::vector<std::string> kept_this_run = _submitted_this_run;
     _record = CampaignRecord{};
     _submitted_ids.clear();
+    _submitted_this_run.clear();
     if (_save()) return true;
     _record = kept_record;
     _submitted_ids = std::move(kept_ids);
+    _submitted_this_run = std::move(kept_this_run);
     return false;
 }
 

@@ -1,9 +1,14 @@
 #include "core/record_file_save.h"
 
+#include <cmath>
+#include <optional>
+
+#include "engine/core/contract.h"
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
 #include "engine/io/atomic_save.h"
 #include "engine/io/bounded_read.h"
+#include "engine/io/json_value.h"
 #include "engine/io/set_aside.h"
 #include "engine/io/user_data_folder.h"
 
@@ -56,6 +61,64 @@ Error save_record_file(FileSystem& fs, const std::string& path, std::string_view
                          std::string(error_name(saved)).c_str()));
     }
     return saved;
+}
+
+bool RecordFile::configure(std::string storage_path, bool in_memory) {
+    _storage_path = std::move(storage_path);
+    _in_memory = in_memory;
+    _last_io_error = Error::OK;
+    _unreadable_file_on_disk = false;
+    _file_path.clear();
+    if (!contract_check(_in_memory || !_storage_path.empty(),
+                        strf("Persistent %s requires a storage path", _owner.c_str()))) {
+        _last_io_error = Error::INVALID_PARAMETER;
+        return false;
+    }
+    if (_in_memory) return false;
+    _file_path = record_file_path(_storage_path);
+    if (_file_path.empty()) {
+        _last_io_error = Error::UNAVAILABLE;
+        return false;
+    }
+    return true;
+}
+
+void RecordFile::load(int schema_version, const std::function<bool(const Dict& root)>& take) {
+    if (_file_path.empty()) return;
+    const RecordFileRead read = read_record_file(_fs, _file_path);
+    _last_io_error = read.error;
+    // A file at the path that cannot be used is kept until a save moves it aside; a backup read in
+    // place is not, since the save's own rotation takes care of it (and its code is the failed
+    // restore's, already in last_io_error).
+    auto unusable = [&](Error e) {
+        if (read.from_backup) return;
+        _last_io_error = e;
+        _unreadable_file_on_disk = true;
+    };
+    if (!read.found) {
+        if (read.error != Error::OK) unusable(read.error);
+        return;
+    }
+    Value root;
+    if (!parse_record_json(read.text, root) || !root.is_dict()) return unusable(Error::FILE_CORRUPT);
+    const Dict& d = root.as_dict();
+    const Value* schema = d.find("schema_version");
+    const std::optional<double> version = schema ? json_number(*schema) : std::nullopt;
+    if (!version || std::trunc(*version) != double(schema_version) || !take(d)) unusable(Error::FILE_CORRUPT);
+}
+
+bool RecordFile::save(const std::function<std::string()>& text) {
+    if (_in_memory) {
+        _last_io_error = Error::OK;
+        return true;
+    }
+    if (_file_path.empty()) {
+        if (_last_io_error == Error::OK) _last_io_error = Error::UNAVAILABLE;
+        return false;
+    }
+    _last_io_error = save_record_file(_fs, _file_path, text(), _unreadable_file_on_disk, _owner);
+    if (_last_io_error == Error::OK) _unreadable_file_on_disk = false;
+    return _last_io_error == Error::OK;
 }
 
 }  // namespace kel

@@ -5,6 +5,7 @@
 
 #include "core/campaign_flow.h"
 #include "engine/core/contract.h"
+#include "engine/core/tick_time.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
@@ -18,9 +19,6 @@
 namespace kel {
 
 namespace {
-
-// Reals that should meet a boundary exactly may land a hair short after summed frame times.
-constexpr double TIME_EPSILON = 0.000001;
 
 // The actions that skip the hand-off's wait, each tested only when the input map has it.
 constexpr const char* SKIP_ACTIONS[] = {"ui_accept", "attack", "jump", "runner_jump"};
@@ -152,24 +150,18 @@ void StageLifecycle::_reset_handoff() {
 void StageLifecycle::on_frame(double delta) {
     if (!contract_check(delta >= 0.0, "StageLifecycle: frame delta must not be negative")) return;
 
-    if (_banner_time_left > 0.0) {
-        _banner_time_left = std::max(0.0, _banner_time_left - delta);
-        if (_banner_time_left <= 0.0) _hide_banner();
-    }
+    if (_banner_time_left > 0.0 && count_down(_banner_time_left, delta)) _hide_banner();
     if (!_handoff_active) {
         set_frame_processing(_banner_time_left > 0.0);
         return;
     }
 
     _handoff_elapsed += delta;
-    if (_handoff_elapsed + TIME_EPSILON >= HANDOFF_FAILSAFE_SECONDS) {
+    if (time_reached(_handoff_elapsed, HANDOFF_FAILSAFE_SECONDS)) {
         show_fallback();
         return;
     }
-    if (_hold_left > 0.0) {
-        _hold_left -= delta;
-        if (_hold_left > 0.0) return;
-    }
+    if (_hold_left > 0.0 && !count_down(_hold_left, delta)) return;
     if (_request_accepted) {
         CampaignFlow* flow = _flow();
         if (flow && flow->is_scene_transition_busy()) return;  // the change is under way
@@ -177,10 +169,7 @@ void StageLifecycle::on_frame(double delta) {
         _request_accepted = false;
         _retry_left = HANDOFF_RETRY_SECONDS;
     }
-    if (_retry_left > 0.0) {
-        _retry_left -= delta;
-        if (_retry_left > 0.0) return;
-    }
+    if (_retry_left > 0.0 && !count_down(_retry_left, delta)) return;
     _attempt_handoff();
 }
 
@@ -212,7 +201,7 @@ bool StageLifecycle::_is_skip_event(const InputEvent& event) const {
 }
 
 void StageLifecycle::on_unhandled_input(InputEvent& event) {
-    if (!_handoff_active || _handoff_elapsed + TIME_EPSILON < AUTO_ADVANCE_INPUT_GRACE_SECONDS) return;
+    if (!_handoff_active || !time_reached(_handoff_elapsed, AUTO_ADVANCE_INPUT_GRACE_SECONDS)) return;
     if (!_is_skip_event(event)) return;
     _hold_left = 0.0;
     _retry_left = 0.0;

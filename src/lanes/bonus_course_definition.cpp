@@ -102,6 +102,8 @@ ValidationErrors BonusCourseDefinition::get_validation_errors() const {
     }
     auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
     if (!positive(speed)) errors.push_back("speed must be finite and greater than zero");
+    if (std::string overrun = lanes::course_overrun_error(speed, course_length); !overrun.empty())
+        errors.push_back(std::move(overrun));
     if (!positive(course_length)) errors.push_back("course_length must be finite and greater than zero");
     if (!positive(lane_change_seconds)) errors.push_back("lane_change_seconds must be finite and greater than zero");
     if (!(positive(token_lane_tolerance) && token_lane_tolerance < 0.5))

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 
-#include "core/record_file_save.h"
 #include "engine/core/contract.h"
 #include "engine/io/json_value.h"
 #include "lanes/bonus_run_model.h"
@@ -45,57 +44,26 @@ Dict BonusRecord::to_dict() const {
     return Dict{{"best_points", Value(best_points)}, {"best_time", Value(best_time)}, {"best_tokens", Value(best_tokens)}};
 }
 
-BonusRecordStore::BonusRecordStore(std::string path, bool use_in_memory, FileSystem& fs) : _fs(fs) {
+BonusRecordStore::BonusRecordStore(std::string path, bool use_in_memory, FileSystem& fs)
+    : _file(fs, "BonusRecordStore") {
     configure(std::move(path), use_in_memory);
 }
 
 void BonusRecordStore::configure(std::string path, bool use_in_memory) {
-    _storage_path = std::move(path);
-    _in_memory = use_in_memory;
-    _last_io_error = Error::OK;
     _records.clear();
-    _unreadable_file_on_disk = false;
-    _file_path.clear();
-    if (!contract_check(_in_memory || !_storage_path.empty(), "Persistent BonusRecordStore requires a storage path")) {
-        _last_io_error = Error::INVALID_PARAMETER;
-        return;
-    }
-    if (_in_memory) return;
-    _file_path = record_file_path(_storage_path);
-    if (_file_path.empty()) {
-        _last_io_error = Error::UNAVAILABLE;
-        return;
-    }
-    _load();
+    if (_file.configure(std::move(path), use_in_memory))
+        _file.load(SCHEMA_VERSION, [this](const Dict& root) { return _take(root); });
 }
 
-void BonusRecordStore::_load() {
-    RecordFileRead read = read_record_file(_fs, _file_path);
-    _last_io_error = read.error;
-    // A file at the path that cannot be used is kept until a save moves it aside; a backup read in
-    // place is not, since the save's own rotation takes care of it.
-    auto unusable = [&](Error e) {
-        if (!read.from_backup) {
-            _last_io_error = e;
-            _unreadable_file_on_disk = true;
-        }
-    };
-    if (!read.found) {
-        if (read.error != Error::OK && !read.from_backup) unusable(read.error);
-        return;
-    }
-    Value root;
-    if (!parse_json(read.text, root) || !root.is_dict()) return unusable(Error::FILE_CORRUPT);
-    const Dict& d = root.as_dict();
-    const Value* schema = d.find("schema_version");
-    const std::optional<double> version = schema ? json_number(*schema) : std::optional<double>(-1.0);
-    if (!version || std::trunc(*version) != double(SCHEMA_VERSION)) return unusable(Error::FILE_CORRUPT);
-    const Value* records = d.find("records");
-    if (records && !records->is_dict()) return unusable(Error::FILE_CORRUPT);
-    if (!records) return;
+bool BonusRecordStore::_take(const Dict& root) {
+    // A missing "records" counts as an empty object.
+    const Value* records = root.find("records");
+    if (!records) return true;
+    if (!records->is_dict()) return false;
     for (const auto& [course_id, value] : records->as_dict()) {
         if (lanes::is_stable_id(course_id) && value.is_dict()) _records[course_id] = BonusRecord::sanitised(value);
     }
+    return true;
 }
 
 std::string BonusRecordStore::_file_text() const {
@@ -105,16 +73,7 @@ std::string BonusRecordStore::_file_text() const {
 }
 
 void BonusRecordStore::_save() {
-    if (_in_memory) {
-        _last_io_error = Error::OK;
-        return;
-    }
-    if (_file_path.empty()) {
-        if (_last_io_error == Error::OK) _last_io_error = Error::UNAVAILABLE;
-        return;
-    }
-    _last_io_error = save_record_file(_fs, _file_path, _file_text(), _unreadable_file_on_disk, "BonusRecordStore");
-    if (_last_io_error == Error::OK) _unreadable_file_on_disk = false;
+    _file.save([this] { return _file_text(); });
 }
 
 BonusRecord BonusRecordStore::get_record(const std::string& course_id) const {

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "core/record_file_save.h"
 #include "engine/core/error.h"
 #include "engine/core/value.h"
 #include "engine/io/file_system.h"
@@ -56,24 +57,20 @@ public:
     bool reset_course(const std::string& course_id);
     void reset_all();
 
-    const std::string& storage_path() const { return _storage_path; }
-    bool in_memory() const { return _in_memory; }
-    Error last_io_error() const { return _last_io_error; }
+    const std::string& storage_path() const { return _file.storage_path(); }
+    bool in_memory() const { return _file.in_memory(); }
+    Error last_io_error() const { return _file.last_io_error(); }
     // The absolute file the store reads and writes; empty when the user data folder is unknown.
-    const std::string& file_path() const { return _file_path; }
+    const std::string& file_path() const { return _file.file_path(); }
 
 private:
-    void _load();
+    // Takes the courses' records from a loaded file; false when "records" is unusable.
+    bool _take(const Dict& root);
     void _save();
     std::string _file_text() const;
 
-    FileSystem& _fs;
-    std::string _storage_path;
-    std::string _file_path;
-    bool _in_memory = false;
-    Error _last_io_error = Error::OK;
+    RecordFile _file;
     std::map<std::string, BonusRecord> _records;  // ordered, so the file lists courses ascending
-    bool _unreadable_file_on_disk = false;
 };
 
 }  // namespace kel

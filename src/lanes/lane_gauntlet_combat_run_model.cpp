@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/contract.h"
+#include "engine/core/tick_time.h"
 #include "engine/core/strf.h"
 #include "engine/math/math_util.h"
 
@@ -52,7 +53,7 @@ void LaneGauntletCombatRunModel::restart(int start_lane_index) {
 
 bool LaneGauntletCombatRunModel::can_request_shot() const {
     return _combat && _course && !_boss_defeated && !_course_finished && !_completed && !_failed &&
-           _elapsed >= _player_cooldown_until - _EPSILON;
+           time_reached(_elapsed, _player_cooldown_until);
 }
 
 bool LaneGauntletCombatRunModel::request_shot() {
@@ -100,7 +101,7 @@ WardenEventRecord LaneGauntletCombatRunModel::_record(const char* event, double 
 }
 
 bool LaneGauntletCombatRunModel::_activation_due() const {
-    return !_boss_started && _distance >= _combat->boss_activation_distance - _course->speed * _EPSILON;
+    return !_boss_started && amount_reached(_distance, _combat->boss_activation_distance, _course->speed);
 }
 
 bool LaneGauntletCombatRunModel::_resolve(const ProjectileRecord& shot, std::vector<WardenEventRecord>& shots) {
@@ -130,7 +131,7 @@ bool LaneGauntletCombatRunModel::_resolve(const ProjectileRecord& shot, std::vec
     } else if (std::fabs(_current_lane_position - shot.lane_index) > rules.projectile_lane_tolerance) {
         outcome = OUTCOME_MISSED;
         ++_boss_shots_missed;
-    } else if (_invulnerability_remaining > _EPSILON) {
+    } else if (time_remains(_invulnerability_remaining)) {
         outcome = OUTCOME_GUARDED;
         ++_boss_shots_guarded;
     } else {
@@ -166,16 +167,16 @@ LaneGauntletCombatRunModel::Due LaneGauntletCombatRunModel::_process_due(std::ve
     while (!_failed) {
         double earliest = INF;
         for (const auto& p : _in_flight)
-            if (p.impact_time <= _elapsed + _EPSILON) earliest = std::min(earliest, p.impact_time);
+            if (time_reached(_elapsed, p.impact_time)) earliest = std::min(earliest, p.impact_time);
         if (earliest == INF) break;
         const auto it = std::find_if(_in_flight.begin(), _in_flight.end(),
-                                     [&](const ProjectileRecord& p) { return p.impact_time <= earliest + _EPSILON; });
+                                     [&](const ProjectileRecord& p) { return time_reached(earliest, p.impact_time); });
         const ProjectileRecord shot = *it;
         _in_flight.erase(it);
         if (_resolve(shot, shots)) due.defeated = true;
         due.changed = true;
     }
-    if (!_failed && _boss_active && _next_boss_fire_time <= _elapsed + _EPSILON) {
+    if (!_failed && _boss_active && time_reached(_elapsed, _next_boss_fire_time)) {
         const double fire_time = _next_boss_fire_time;
         const auto& pattern = rules.boss_fire_lane_pattern;
         const int lane = pattern[size_t(_boss_pattern_index) % pattern.size()];
@@ -227,11 +228,11 @@ GauntletStepResult LaneGauntletCombatRunModel::advance(double delta_seconds) {
     const double moments = std::min(delta_seconds / _combat->boss_fire_interval_seconds, 1e6);
     const int limit = _pass_limit() + 4 * (int(moments) + int(_in_flight.size()) + 4);
     double remaining = delta_seconds;
-    for (int slices = 0; remaining > _EPSILON && !_completed && !_failed; ++slices) {
+    for (int slices = 0; time_remains(remaining) && !_completed && !_failed; ++slices) {
         if (!contract_check(slices < limit, "LaneGauntletCombatRunModel.advance ran more slices than its moments need"))
             break;
         const double slice = std::min(remaining, _next_moment());
-        if (slice <= _EPSILON) {
+        if (time_spent(slice)) {
             const Due due = _process_due(result.shots);
             if (due.defeated || !due.changed) break;
             continue;
@@ -253,7 +254,7 @@ GauntletStepResult LaneGauntletCombatRunModel::advance(double delta_seconds) {
         const double spent = _elapsed - before;
         remaining -= spent;
         if (_process_due(result.shots).defeated) break;
-        if (spent <= _EPSILON && !(_course_finished && !finished_before)) break;
+        if (time_spent(spent) && !(_course_finished && !finished_before)) break;
     }
     _fill_state(result);
     return result;

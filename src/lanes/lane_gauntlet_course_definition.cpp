@@ -70,6 +70,8 @@ ValidationErrors LaneGauntletCourseDefinition::get_validation_errors() const {
     }
     auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
     if (!positive(speed)) errors.push_back("speed must be finite and positive");
+    if (std::string overrun = lanes::course_overrun_error(speed, course_length); !overrun.empty())
+        errors.push_back(std::move(overrun));
     if (!positive(course_length)) errors.push_back("course_length must be finite and positive");
     if (!positive(lane_change_seconds)) errors.push_back("lane_change_seconds must be finite and positive");
     if (!(token_lane_tolerance > 0.0 && token_lane_tolerance < 0.5))
@@ -79,6 +81,13 @@ ValidationErrors LaneGauntletCourseDefinition::get_validation_errors() const {
     if (!(jump_duration > 0.0) || !(jump_peak_height >= LaneRunHazardDefinition::MIN_BARRIER_CLEARANCE) ||
         !(jump_landing_buffer >= 0.0))
         errors.push_back("jump settings must clear the authored root barrier");
+    // The rider is drawn at its lane's y less the jump height: a peak above the top lane's y lifts it
+    // off the screen (and a peak too large to compute overflows the jump height).
+    const bool lanes_known = lane_y_values.size() == size_t(LANE_COUNT) && std::isfinite(lane_y_values[0]);
+    if (!std::isfinite(jump_peak_height) || (lanes_known && jump_peak_height > double(lane_y_values[0])))
+        errors.push_back(strf("jump_peak_height %s lifts the rider off the top of the screen from lane 0 (y %s)",
+                              real_text(jump_peak_height).c_str(),
+                              lanes_known ? real_text(double(lane_y_values[0])).c_str() : "unknown"));
     if (max_integrity < 1 || !(invulnerability_seconds > 0.0))
         errors.push_back("integrity and invulnerability must be positive");
     if (tokens.empty() || hazards.empty()) errors.push_back("tokens and hazards must not be empty");

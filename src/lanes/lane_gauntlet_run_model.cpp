@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/contract.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "lanes/lane_rules.h"
 
@@ -103,7 +104,7 @@ bool LaneGauntletRunModel::request_jump() {
             _jump_buffer_remaining = to_landing + _course->jump_landing_buffer;
         return false;
     }
-    if (_jump_cooldown_remaining > _EPSILON) {
+    if (time_remains(_jump_cooldown_remaining)) {
         _jump_buffer_remaining = _jump_cooldown_remaining;
         return false;
     }
@@ -128,7 +129,7 @@ void LaneGauntletRunModel::_advance_jump(double s) {
         const double used = std::clamp(c.jump_duration - _jump_elapsed, 0.0, s);
         _jump_elapsed += used;
         s -= used;
-        if (_jump_elapsed >= c.jump_duration - _EPSILON) {
+        if (time_reached(_jump_elapsed, c.jump_duration)) {
             _jumping = false;
             _jump_elapsed = 0.0;
             _jump_height = 0.0;
@@ -142,11 +143,12 @@ void LaneGauntletRunModel::_advance_jump(double s) {
     if (!(s > 0.0)) return;
     const double cooldown = _jump_cooldown_remaining;
     _jump_cooldown_remaining = std::max(cooldown - s, 0.0);
-    if (_jump_buffer_remaining > _EPSILON && s >= cooldown - _EPSILON && _jump_buffer_remaining >= cooldown - _EPSILON) {
+    if (time_remains(_jump_buffer_remaining) && time_reached(s, cooldown) &&
+        time_reached(_jump_buffer_remaining, cooldown)) {
         _jump_buffer_remaining = 0.0;
         _start_jump();
         const double rest = s - cooldown;
-        if (rest > _EPSILON) _advance_jump(rest);
+        if (time_remains(rest)) _advance_jump(rest);
         return;
     }
     _jump_buffer_remaining = std::max(_jump_buffer_remaining - s, 0.0);
@@ -210,7 +212,7 @@ GauntletStepResult LaneGauntletRunModel::advance(double delta_seconds) {
     const LaneGauntletCourseDefinition& c = *_course;
     double remaining = delta_seconds;
     const int limit = _pass_limit();
-    for (int passes = 0; remaining > _EPSILON && !_completed && !_failed; ++passes) {
+    for (int passes = 0; time_remains(remaining) && !_completed && !_failed; ++passes) {
         if (!contract_check(passes < limit, "LaneGauntletRunModel.advance ran more passes than its rows need")) break;
         if (is_recovering()) {
             remaining -= _spend_stall(remaining);
@@ -221,14 +223,14 @@ GauntletStepResult LaneGauntletRunModel::advance(double delta_seconds) {
         const bool row_there = row <= target;
         const bool finish_there = c.course_length <= target;
         const double time_to_target = (target - _distance) / c.speed;
-        if (time_to_target <= _EPSILON) {
+        if (time_spent(time_to_target)) {
             _arrive(target, row_there, finish_there, result);
             continue;
         }
         const double t = std::min(remaining, time_to_target);
         _travel(t);
         remaining -= t;
-        if (t >= time_to_target - _EPSILON) _arrive(target, row_there, finish_there, result);
+        if (time_reached(t, time_to_target)) _arrive(target, row_there, finish_there, result);
     }
     result.completed = _completed;
     result.failed = _failed;
@@ -293,7 +295,7 @@ void LaneGauntletRunModel::_resolve_row(double row_distance, GauntletStepResult&
             record.hazard_id = decider->hazard_id;
             record.encounter_id = decider->encounter_id;
             record.kind = decider->kind;
-            if (_invulnerability_remaining > _EPSILON) {
+            if (time_remains(_invulnerability_remaining)) {
                 record.outcome = HazardOutcomeRecord::GUARDED;
             } else if (decider_clearable) {
                 record.outcome = HazardOutcomeRecord::CLEARED;

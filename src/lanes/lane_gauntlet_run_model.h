@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/value.h"
+#include "engine/core/tick_time.h"
 #include "lanes/lane_gauntlet_course_definition.h"
 
 namespace kel {
@@ -114,7 +115,7 @@ public:
 
     double current_lane_y() const;
     bool is_jumping() const { return _jumping; }
-    bool is_recovering() const { return _recovery_remaining > _EPSILON; }
+    bool is_recovering() const { return time_remains(_recovery_remaining); }
     bool is_token_collected(const std::string& token_id) const { return _collected_token_ids.count(token_id) > 0; }
     bool is_encounter_resolved(const std::string& encounter_id) const {
         return _resolved_encounter_ids.count(encounter_id) > 0;

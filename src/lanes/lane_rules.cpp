@@ -29,6 +29,13 @@ bool approx_equal_by_first(double first, double second) { return within(first, s
 
 bool approx_zero(double x) { return std::fabs(x) < TOLERANCE; }
 
+std::string course_overrun_error(double speed, double course_length) {
+    const bool measurable = std::isfinite(speed) && speed > 0.0 && std::isfinite(course_length) && course_length > 0.0;
+    if (!measurable || speed * MAX_RUN_STEP_SECONDS <= course_length) return "";
+    return strf("speed %s crosses the whole course (%s) in one run step of %s s", real_text(speed).c_str(),
+                real_text(course_length).c_str(), strf("%g", MAX_RUN_STEP_SECONDS).c_str());
+}
+
 std::string slot_key(double distance, int lane_index) { return strf("%.3f:%d", distance, lane_index); }
 
 std::string distance_key(double distance) { return strf("%.3f", distance); }

@@ -8,6 +8,14 @@ namespace kel::lanes {
 
 constexpr int LANE_COUNT = 3;
 
+// The longest run step a lane director takes in one frame update; time beyond it is dropped.
+constexpr double MAX_RUN_STEP_SECONDS = 0.1;
+
+// A speed that crosses the whole course in one run step cannot be meant (every prize and hazard
+// would pass unseen, and the run's own checks would run out of order): its sentence, else empty.
+// Only for a speed and a course length that are finite and positive.
+std::string course_overrun_error(double speed, double course_length);
+
 // Not empty, lower case, a letter a-z first, then a-z, 0-9 and underscores.
 bool is_stable_id(std::string_view id);
 

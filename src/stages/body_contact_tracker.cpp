@@ -5,6 +5,7 @@
 
 #include "content/contact_damage_profile.h"
 #include "engine/core/contract.h"
+#include "engine/core/tick_time.h"
 
 namespace kel {
 
@@ -14,16 +15,17 @@ BodyContactTracker::Sample BodyContactTracker::sample(Key source_key, const Rect
     Sample out;
     if (!contract_check(profile != nullptr, "BodyContactTracker sample requires a ContactDamageProfile")) return out;
     Episode& ep = _episodes[source_key];
-    ep.cooldown_remaining = std::max(0.0, ep.cooldown_remaining - std::max(0.0, delta));
+    count_down(ep.cooldown_remaining, std::max(0.0, delta));
     const bool overlapping =
         source_rect.grown(float(profile->contact_slop_px)).meets(target_rect);
     if (overlapping) {
-        if (active && ep.armed && ep.cooldown_remaining <= 0.0) {
+        if (active && ep.armed && time_spent(ep.cooldown_remaining)) {
             out.triggered = true;
             ep.cooldown_remaining = profile->source_cooldown_seconds;
         }
         ep.armed = false;
-    } else if (gap_between(source_rect, target_rect) >= profile->rearm_clearance_px && ep.cooldown_remaining <= 0.0) {
+    } else if (gap_between(source_rect, target_rect) >= profile->rearm_clearance_px &&
+               time_spent(ep.cooldown_remaining)) {
         ep.armed = true;
     }
     ep.overlapping = overlapping;

@@ -12,6 +12,7 @@
 #include "core/stage_bus.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/render/canvas.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
@@ -160,8 +161,7 @@ void CollisionDiagnostics::_on_combat_event(const CombatEvent& event) {
 }
 
 void CollisionDiagnostics::on_frame(double delta) {
-    for (ContactMarker& m : _markers) m.time_left -= delta;
-    std::erase_if(_markers, [](const ContactMarker& m) { return m.time_left <= 0.0; });
+    std::erase_if(_markers, [delta](ContactMarker& m) { return count_down(m.time_left, delta); });
     if (_shown) request_redraw();
 }
 

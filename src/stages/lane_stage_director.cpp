@@ -8,11 +8,14 @@
 #include "core/music_service.h"
 #include "core/stage_bus.h"
 #include "core/stage_lifecycle.h"
+#include "core/texture_cells.h"
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/contract.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/input/input.h"
 #include "engine/math/math_util.h"
 #include "engine/render/animated_sprite2d.h"
@@ -24,12 +27,12 @@
 #include "stages/blackwater_bonus_run_01/bonus_track_renderer.h"
 #include "ui/lane_swipe_controls.h"
 #include "ui/stage_hud.h"
+#include "ui/stage_narrative_presenter.h"
 
 namespace kel {
 
 namespace {
 
-constexpr double EPS = 0.000001;
 constexpr double SCRIPTED_ENTRY_MIN_SECONDS = 0.35;  // the hero's shortest scripted entry
 constexpr double PRIZE_SCALE_FAR = 0.72;
 constexpr double PRIZE_SCALE_NEAR = 1.12;
@@ -109,9 +112,16 @@ void LaneStageDirector::on_ready() {
         bus->stage_ready.emit(definition_res);
         bus->story_run_reset_requested.emit();
     }
+    _story_told = 0;
     _close_input();
     if (LaneSwipeControls* swipe = swipe_zone())
-        swipe->lane_step_requested.connect(this, [this](int direction) { request_lane_step(direction); });
+        swipe->lane_step_requested.connect(this, [this](int direction) {
+            // A swipe presses no action, so the story banner would never hear of it: the lane step
+            // it makes counts as the gameplay input that collapses the banner, as the lane keys do.
+            if (!request_lane_step(direction)) return;
+            if (auto* story = hud() ? hud()->part<StageNarrativePresenter>("StoryPresenter") : nullptr)
+                story->note_gameplay_input();
+        });
     if (MusicService* music = _music()) {
         if (_values.gauntlet_music) {
             music->play_stage04_music();
@@ -137,7 +147,9 @@ void LaneStageDirector::_build_presentation() {
     Node* background_layer = node_at_as<Node>("BackgroundLayer");
     for (int i = 0; i < 4; ++i) {
         auto chunk = std::make_unique<Sprite2D>(strf("BackgroundChunk%d", i));
-        chunk->set_texture(Textures::load(textures_needed[i]));
+        std::shared_ptr<Texture> texture = Textures::load(textures_needed[i]);
+        contract_check(texture != nullptr, strf("Missing texture: %s", textures_needed[i]));
+        chunk->set_texture(std::move(texture));
         chunk->set_scale({float(BACKGROUND_SCALE), float(BACKGROUND_SCALE)});
         chunk->set_tint(_values.background_tint);
         chunk->set_z_index(BACKGROUND_DRAW_ORDER);
@@ -145,7 +157,8 @@ void LaneStageDirector::_build_presentation() {
         _background.emplace_back(static_cast<Sprite2D*>(parent->add_child(std::move(chunk))));
     }
 
-    const auto rider_sheet = Textures::load(RIDER_TEXTURE);
+    // Each sheet must hold the cells drawn from it: six rider cells, four prize and four burst cells.
+    const auto rider_sheet = load_cell_row(RIDER_TEXTURE, {192, 128}, 6);
     _rider_animations = std::make_shared<AnimationSet>();
     _rider_animations->add_animation("cruise", _values.cruise_fps, true);
     _rider_animations->add_animation("bank_up", 1.0, false);
@@ -164,7 +177,7 @@ void LaneStageDirector::_build_presentation() {
 
     _prize_animations = std::make_shared<AnimationSet>();
     _prize_animations->add_animation("spin", 12.0, true);
-    _prize_animations->add_strip_frames("spin", Textures::load(PRIZE_TEXTURE), {48, 48}, 4);
+    _prize_animations->add_strip_frames("spin", load_cell_row(PRIZE_TEXTURE, {48, 48}, 4), {48, 48}, 4);
     Node* token_layer = node_at_as<Node>("TokenLayer");
     for (const auto& token : _course_tokens()) {
         if (!token) continue;
@@ -179,10 +192,11 @@ void LaneStageDirector::_build_presentation() {
 
     _burst_animations = std::make_shared<AnimationSet>();
     _burst_animations->add_animation("burst", 24.0, false);
-    _burst_animations->add_strip_frames("burst", Textures::load(BURST_TEXTURE), {64, 64}, 4);
+    _burst_animations->add_strip_frames("burst", load_cell_row(BURST_TEXTURE, {64, 64}, 4), {64, 64}, 4);
 
     std::shared_ptr<AudioStream> coin;
     if (tree()) coin = tree()->ext<AudioServer>().load(COIN_SOUND);
+    if (tree() && !coin) log_error(strf("SFX_LOAD_FAIL %s", COIN_SOUND));
     for (int i = 0; i < COIN_VOICE_COUNT; ++i) {
         auto voice = std::make_unique<AudioStreamPlayer>(strf("%s%d", _values.coin_voice_prefix.c_str(), i));
         voice->set_bus("SFX");
@@ -198,8 +212,7 @@ void LaneStageDirector::_build_presentation() {
 void LaneStageDirector::on_frame(double delta) {
     if (!_blockers.empty() || _entry.active) return;
     if (_intro_countdown > 0.0) {
-        _intro_countdown = std::max(_intro_countdown - delta, 0.0);
-        if (_intro_countdown <= 0.0) _finish_intro();
+        if (count_down(_intro_countdown, delta)) _finish_intro();
         return;
     }
     if (!_running) return;
@@ -207,7 +220,7 @@ void LaneStageDirector::on_frame(double delta) {
     const Input* input = tree() ? tree()->find_ext<Input>() : nullptr;
     if (input && input->pressed("restart")) {
         _restart_hold += delta;
-        if (_restart_hold >= RESTART_HOLD_SECONDS) {
+        if (time_reached(_restart_hold, RESTART_HOLD_SECONDS)) {
             _restart_hold = 0.0;
             restart_current_run();
             return;
@@ -281,10 +294,14 @@ void LaneStageDirector::_begin_entry_ride() {
 void LaneStageDirector::_advance_entry_ride(double dt) {
     _entry.elapsed += dt;
     _intro_countdown = std::max(_entry.nominal - _entry.elapsed, 0.0);
-    _entry.x = std::min(ENTRY_RIDER_START_X + _entry.speed * _entry.elapsed, _values.rider_x);
+    if (time_spent(_intro_countdown)) _intro_countdown = 0.0;
+    // The rider's x grows with time: it has arrived on the tick the exact sums put it on its mark.
+    const double x = ENTRY_RIDER_START_X + _entry.speed * _entry.elapsed;
+    const bool arrived = amount_reached(x, _values.rider_x, _entry.speed);
+    _entry.x = arrived ? _values.rider_x : x;
     _refresh_view(dt);
-    const bool arrived = _entry.x >= _values.rider_x;
-    const bool timed_out = _entry.elapsed + dt + EPS >= ENTRY_TIMEOUT_SECONDS;
+    // The time-out looks one tick ahead.
+    const bool timed_out = time_reached(_entry.elapsed + dt, ENTRY_TIMEOUT_SECONDS);
     if (arrived || timed_out) _finish_entry_ride(timed_out && !arrived);
 }
 
@@ -321,9 +338,11 @@ void LaneStageDirector::_begin_exit_ride() {
 
 void LaneStageDirector::_advance_exit_ride(double dt) {
     _exit.elapsed += dt;
-    _exit.x = std::min(_exit.x + _exit.speed * dt, _exit.target_x);
+    const double x = _exit.x + _exit.speed * dt;
+    const bool arrived = amount_reached(x, _exit.target_x, _exit.speed);
+    _exit.x = arrived ? _exit.target_x : x;
     _refresh_view();
-    if (_exit.x >= _exit.target_x || _exit.elapsed + dt + EPS >= EXIT_TIMEOUT_SECONDS) _finish_exit_ride();
+    if (arrived || time_reached(_exit.elapsed + dt, EXIT_TIMEOUT_SECONDS)) _finish_exit_ride();
 }
 
 void LaneStageDirector::_finish_exit_ride() {
@@ -373,6 +392,7 @@ void LaneStageDirector::_request_story(int index) {
     const bool inside = index >= 0 && index < count && index < int(d.story_localization_keys.size()) &&
                         index < int(d.story_marker_ids.size());
     if (!contract_check(inside, _values.story_order_sentence)) return;
+    _story_told = std::max(_story_told, index + 1);
     if (StageBus* bus = _bus())
         bus->story_event_requested.emit(d.story_event_ids[size_t(index)], d.story_localization_keys[size_t(index)],
                                         d.story_marker_ids[size_t(index)]);
@@ -392,7 +412,11 @@ void LaneStageDirector::_complete() {
         bus->stage_completed.emit(_values.stage_id, total, _run_elapsed());
         _emit_run_completed(*bus, record, total);
     }
-    _request_story(int(definition_res->story_event_ids.size()) - 1);
+    // The last story event, once every one before it was told: a gauntlet without its warden never
+    // tells the warden's, and the story presenter takes events strictly in order, so such a run
+    // completes without a story event (its completion banner still shows).
+    const int last_story = int(definition_res->story_event_ids.size()) - 1;
+    if (last_story <= _story_told) _request_story(last_story);
     ++_completion_cycle;
     if (bus) bus->achievement_fanfare_requested.emit(_values.stage_id, _completion_cycle);
     if (StageHUD* h = hud()) h->hide_outcome();
@@ -411,6 +435,7 @@ void LaneStageDirector::restart_current_run() {
     _restart_hold = 0.0;
     if (_lifecycle) _lifecycle->cancel();
     if (StageBus* bus = _bus()) bus->story_run_reset_requested.emit();
+    _story_told = 0;
     if (MusicService* music = _music()) music->reset_for_replay();
     _restart_run();
     _completion_committed = false;

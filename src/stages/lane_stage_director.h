@@ -19,6 +19,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/value.h"
 #include "engine/math/color.h"
+#include "lanes/lane_rules.h"
 
 namespace kel {
 
@@ -72,7 +73,7 @@ public:
     static constexpr double EXIT_TIMEOUT_SECONDS = 1.2;
     static constexpr double EXIT_RIDER_END_MARGIN = 96.0;
     static constexpr double EXIT_RIDER_SPEED = 480.0;
-    static constexpr double MAX_SIMULATION_STEP = 0.1;
+    static constexpr double MAX_SIMULATION_STEP = lanes::MAX_RUN_STEP_SECONDS;
     static constexpr double RESTART_HOLD_SECONDS = 0.6;
     static constexpr double SCREEN_WIDTH = 640.0;
     static constexpr double PRIZE_APPROACH_MARGIN = 64.0;
@@ -255,6 +256,8 @@ private:
     LaneStageValues _values;
     bool _running = true;
     bool _completion_committed = false;
+    // Story events told this run: one past the highest index requested since the last story reset.
+    int _story_told = 0;
     double _intro_countdown = INTRO_SECONDS;
     std::set<std::string> _blockers;
     double _restart_hold = 0.0;

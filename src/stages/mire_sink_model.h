@@ -40,6 +40,7 @@ public:
     bool is_lethal_event_pending() const { return _lethal_event_pending; }
 
 private:
+    static bool _at_least(double depth, double mark);
     bool _lethal_event_pending = false;
     bool _lethal_episode_consumed = false;
 };

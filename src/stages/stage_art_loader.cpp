@@ -481,6 +481,7 @@ bool StageArtLoader::_load_phase09_presentation() {
         const bool rim = *kind == "pit_rim_hazard";
         Node2D& layer = rim ? *_loader.hazard_presentation_layer : *_loader.presentation_layer;
         Sprite2D* s = _place(layer, name, *texture_path, *root, *pivot);
+        if (rim) s->set_z_index(StageLoader::HERO_DRAW_ORDER);  // its marker stays over the hero
         s->meta().set("asset_id", Value(*asset_id));
         if (*kind == "solid_obstacle") {
             const auto center = asset.pair("collision_center_world");
@@ -618,6 +619,7 @@ bool StageArtLoader::_attach_stage02_causeway_cue(Vector2i gap) {
         return false;
     auto node = std::make_unique<Node2D>(pit->asset_id);
     node->set_position({float((gap.x + gap.y) * 0.5), float(_loader.definition_res->ground_y)});
+    node->set_z_index(StageLoader::HERO_DRAW_ORDER);  // its marker stays over the hero
     auto cue = std::make_unique<PitHazardCue>();
     cue->configure(pit->hazard_id, double(pit->gap_width()));
     node->add_owned(std::move(cue));

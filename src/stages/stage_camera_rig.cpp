@@ -7,6 +7,7 @@
 #include "content/stage_definition.h"
 #include "core/dev_settings.h"
 #include "engine/core/contract.h"
+#include "engine/core/tick_time.h"
 #include "engine/render/camera2d.h"
 
 namespace kel {
@@ -137,8 +138,7 @@ void StageCameraRig::_advance_camera_lookahead(double target, double delta) {
 }
 
 Vector2 StageCameraRig::_advance_impulse(double delta) {
-    _impulse_remaining = std::max(0.0, _impulse_remaining - delta);
-    if (_impulse_remaining <= 0.0) {
+    if (count_down(_impulse_remaining, delta)) {
         _impulse_pending = {};
         return {};
     }

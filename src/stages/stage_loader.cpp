@@ -32,9 +32,6 @@ namespace kel {
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-
 // The hero's animation set, built once per run and shared read-only by every stage's hero: decoding
 // its atlases costs several times the rest of a stage's start-up. Kept for the whole run (never
 // destroyed at exit, so no texture outlives the texture cache's own teardown).
@@ -300,6 +297,7 @@ bool StageLoader::_spawn_player() {
     hero->sprite->set_offset(SpriteFramesBuilder::ROOT_OFFSET);
     hero->sprite->play("idle");
     hero->set_position(definition_res->spawn_root.to_float());
+    hero->set_z_index(HERO_DRAW_ORDER);
     player = stage_root->add_owned(std::move(hero));
     return true;
 }

@@ -55,6 +55,10 @@ public:
     static constexpr double WORLD_BOUNDARY_THICKNESS = 16.0;
     static constexpr double ARENA_PLANE_THICKNESS = 16.0;
     static constexpr double ARENA_PLANE_HEIGHT = 2048.0;
+    // The hero draws over the enemies and the boss, which join the world after it, so the blade
+    // shows on its target at impact; a pit's marker is lifted over the hero (the water still covers
+    // a fall).
+    static constexpr int HERO_DRAW_ORDER = 1;
     static constexpr double HAZARD_RECOVERY_DEPTH = 2048.0;
     static constexpr double GROUND_THICKNESS = 8.0;
     // Each wall's centre lies this far below the world's y 0, where the wall bodies stand.

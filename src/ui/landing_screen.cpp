@@ -1,5 +1,7 @@
 #include "ui/landing_screen.h"
 
+#include <cctype>
+
 #include "core/campaign_flow.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
@@ -30,6 +32,19 @@ Node* LandingScreen::_find_named(std::string_view name) const {
 
 Button* LandingScreen::play_button() const { return _play.get(); }
 Label* LandingScreen::record_label() const { return _record.get(); }
+Label* LandingScreen::notice_label() const { return _notice.get(); }
+
+std::string LandingScreen::open_failure_line(std::string_view stage_id) const {
+    std::string name;
+    if (Button* button = stage_button(stage_id)) name = button->text();
+    if (name.empty()) {
+        name = std::string(stage_id);
+        for (char& c : name) c = c == '_' ? ' ' : char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (char& c : name)
+        if (c == '\n') c = ' ';
+    return name + " COULD NOT BE OPENED";
+}
 
 Button* LandingScreen::stage_button(std::string_view stage_id) const {
     for (size_t i = 0; i < STAGE_BUTTONS.size(); ++i)
@@ -41,6 +56,7 @@ void LandingScreen::on_ready() {
     set_run_mode(RunMode::KEEPS_RUNNING);
     _play = dynamic_cast<Button*>(_find_named(PLAY_BUTTON));
     _record = dynamic_cast<Label*>(_find_named(RECORD_LABEL));
+    _notice = dynamic_cast<Label*>(_find_named(NOTICE_LABEL));
     if (Button* play = _play.get()) play->pressed.connect(this, [this] { _on_play_pressed(); });
 
     for (size_t i = 0; i < STAGE_BUTTONS.size(); ++i) {
@@ -58,6 +74,10 @@ void LandingScreen::on_ready() {
     // A start accepted by CampaignFlow can still be refused by the platform after the fade-out;
     // without hearing that, the buttons would stay disabled for good.
     if (flow) flow->scene_change_failed.connect(this, &LandingScreen::_on_scene_change_failed);
+    if (flow)
+        flow->stage_open_failed.connect(this, [this](const std::string& stage_id, const std::string&) {
+            _on_stage_open_failed(stage_id);
+        });
 
     defer([this] {
         if (Button* play = _play.get(); play && !_start_pending) play->take_focus();
@@ -85,6 +105,7 @@ void LandingScreen::_on_stage_widget_input(Button* button, InputEvent& event) {
 
 void LandingScreen::_start(Button* used) {
     if (!used) return;
+    if (Label* notice = _notice.get()) notice->set_text("");
     _start_pending = true;
     _used = used;
     _set_buttons_disabled(true);
@@ -115,6 +136,12 @@ void LandingScreen::_return_to_ready() {
 
 void LandingScreen::_on_scene_change_failed(Error /*error*/) {
     if (_start_pending) _return_to_ready();
+}
+
+// The log has the loader's sentence; the player is told which stage did not open.
+void LandingScreen::_on_stage_open_failed(const std::string& stage_id) {
+    if (stage_id.empty()) return;
+    if (Label* notice = _notice.get()) notice->set_text(open_failure_line(stage_id));
 }
 
 void LandingScreen::_set_buttons_disabled(bool disabled) {

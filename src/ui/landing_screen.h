@@ -10,6 +10,7 @@
 // Ready (buttons enabled, PLAY focused) -> start pending (buttons disabled) -> refused (back to
 // ready, focus on the button used) or accepted (the fade replaces the scene). A switch that
 // CampaignFlow accepted but the platform refused after the fade-out also returns to ready.
+// Whenever a stage could not be opened, the line "NoticeLabel" names it until the next start.
 #include <array>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ public:
     static constexpr const char* SCENE_PATH = "ui/landing_screen.scene.json";
     static constexpr const char* PLAY_BUTTON = "PlayButton";
     static constexpr const char* RECORD_LABEL = "RecordLabel";
+    static constexpr const char* NOTICE_LABEL = "NoticeLabel";
     static constexpr const char* STAGE_ID_META = "stage_id";
 
     struct StageButtonBinding {
@@ -54,6 +56,10 @@ public:
     Button* play_button() const;
     Button* stage_button(std::string_view stage_id) const;
     Label* record_label() const;
+    Label* notice_label() const;
+    // "<stage> COULD NOT BE OPENED", the stage named as its button names it ("STAGE 05 MIRE
+    // CROSSING"), or by its id when it has no button.
+    std::string open_failure_line(std::string_view stage_id) const;
 
     void on_ready() override;
     void on_unhandled_input(InputEvent& event) override;
@@ -69,10 +75,12 @@ private:
     void _set_buttons_disabled(bool disabled);
     void _return_to_ready();
     void _on_scene_change_failed(Error error);
+    void _on_stage_open_failed(const std::string& stage_id);
 
     Handle<Button> _play;
     std::array<Handle<Button>, STAGE_BUTTONS.size()> _stages;
     Handle<Label> _record;
+    Handle<Label> _notice;
     Handle<Button> _used;  // the button of the pending start
     bool _start_pending = false;
 };

@@ -5,9 +5,11 @@
 #include "actors/player/player_controller.h"
 #include "actors/stage_loader_base.h"
 #include "core/stage_bus.h"
+#include "core/texture_cells.h"
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/input/input_event.h"
 #include "engine/os/os.h"
 #include "engine/render/textures.h"
@@ -192,7 +194,10 @@ void StageHUD::_collect_parts() {
                        "Boss HUD segment 4 must retain its shape notch");
 
     auto sheet = Textures::load(COIN_SHEET);
-    contract_check(sheet != nullptr, "Campaign coin atlas must be imported");
+    // The icon is the sheet's top-left cell, which the sheet must hold.
+    if (contract_check(sheet != nullptr, "Campaign coin atlas must be imported") &&
+        !check_cell_row(sheet.get(), COIN_SHEET, {int(COIN_CELL), int(COIN_CELL)}, 1))
+        sheet = nullptr;
     if (sheet && p.coin_icon) p.coin_icon->set_region(AtlasRegion(sheet, Rect2(0, 0, COIN_CELL, COIN_CELL)));
 }
 
@@ -260,6 +265,9 @@ void StageHUD::_apply_visibility() {
     Parts& p = *_parts;
     const HudProfile& prof = *hud_profile;
     if (!prof.narrative_enabled && p.story && p.story->is_visible()) p.story->hide();
+    // Nor over an outcome panel: the presenter shows its banner again when the settings panel
+    // closes, whatever else shows meanwhile.
+    if (is_outcome_visible() && p.story && p.story->is_visible()) p.story->hide();
     const bool overlay = is_overlay_visible();
     const bool open = _settings_open;
 
@@ -632,21 +640,15 @@ void StageHUD::_on_secondary_pressed() {
 }
 
 void StageHUD::on_frame(double delta) {
-    _outcome_input_grace = std::max(0.0, _outcome_input_grace - delta);
-    if (_heart_effect_remaining > 0.0) {
-        _heart_effect_remaining = std::max(0.0, _heart_effect_remaining - delta);
-        if (_heart_effect_remaining <= 0.0) {
-            _end_heart_effect();
-            _redraw_vitals();
-        }
+    count_down(_outcome_input_grace, delta);
+    if (_heart_effect_remaining > 0.0 && count_down(_heart_effect_remaining, delta)) {
+        _end_heart_effect();
+        _redraw_vitals();
     }
-    if (_alert_requested_visible) {
-        _hazard_warning_remaining = std::max(0.0, _hazard_warning_remaining - delta);
-        if (_hazard_warning_remaining <= 0.0) clear_hazard_warning();
-    }
+    if (_alert_requested_visible && count_down(_hazard_warning_remaining, delta)) clear_hazard_warning();
     if (_debug_visible) {
         _tick += delta;
-        if (_tick >= DEBUG_REFRESH_SECONDS) {
+        if (time_reached(_tick, DEBUG_REFRESH_SECONDS)) {
             _tick = 0.0;
             _refresh_debug();
         }

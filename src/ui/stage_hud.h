@@ -101,7 +101,7 @@ public:
     static constexpr const char* ACTION_START_BONUS = "start_bonus";
     static constexpr const char* ACTION_RESTART = "restart";
     static constexpr const char* ACTION_RESTART_CAMPAIGN = "restart_campaign";
-    static constexpr int RECORDS_FONT_SIZE = 10;
+    static constexpr int RECORDS_FONT_SIZE = 11;
     static constexpr int RECORDS_MIN_FONT_SIZE = 7;
 
     // Packaged art.

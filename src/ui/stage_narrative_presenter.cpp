@@ -4,9 +4,11 @@
 
 #include "content/stage_definition.h"
 #include "core/stage_bus.h"
+#include "core/stage_lifecycle.h"
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/input/input.h"
 #include "engine/io/json_value.h"
 #include "engine/io/packaged_data.h"
@@ -152,14 +154,24 @@ void StageNarrativePresenter::_on_stage_ready(std::shared_ptr<const StageDefinit
 void StageNarrativePresenter::_load_externalized_events(const std::string& path) {
     _clear_events();
     if (!definition) return;
-    const StageDefinition& def = *definition;
+    for (auto& [id, e] : load_story_contract(*definition, path)) {
+        _route.push_back(id);
+        _event_states[id] = UNSEEN;
+        _events_by_id[id] = std::move(e);
+    }
+}
+
+std::vector<std::pair<std::string, Dict>> StageNarrativePresenter::load_story_contract(const StageDefinition& def,
+                                                                                      const std::string& path) {
+    std::vector<std::pair<std::string, Dict>> loaded;
     // A broken rule leaves no half-loaded story behind.
-    auto holds = [this](bool cond, std::string_view sentence) {
+    auto holds = [&loaded](bool cond, std::string_view sentence) {
         if (contract_check(cond, sentence)) return true;
-        _clear_events();
+        loaded.clear();
         return false;
     };
-
+    // The rules in their order; the first broken one ends the load.
+    [&] {
     if (!holds(PackagedData::is_valid_path(path) && PackagedData::exists(path),
                "Narrative contract path must resolve inside the project"))
         return;
@@ -180,7 +192,6 @@ void StageNarrativePresenter::_load_externalized_events(const std::string& path)
                "Narrative IDs, logical markers, and localization keys must have equal lengths"))
         return;
 
-    std::vector<std::pair<std::string, Dict>> loaded;
     for (size_t order = 0; order < count; ++order) {
         const bool completion = order + 1 == count;
         if (!holds(events[order].is_dict(), "Narrative event entries must be dictionaries")) return;
@@ -245,11 +256,8 @@ void StageNarrativePresenter::_load_externalized_events(const std::string& path)
         }
         loaded.emplace_back(event_id, e);
     }
-    for (auto& [id, e] : loaded) {
-        _route.push_back(id);
-        _event_states[id] = UNSEEN;
-        _events_by_id[id] = std::move(e);
-    }
+    }();
+    return loaded;
 }
 
 void StageNarrativePresenter::_load_marker_textures() {
@@ -435,6 +443,10 @@ void StageNarrativePresenter::on_unhandled_input(InputEvent& event) {
         }
 }
 
+void StageNarrativePresenter::note_gameplay_input() {
+    if (_is_live()) _input_started_since_process = true;
+}
+
 void StageNarrativePresenter::on_frame(double delta) {
     if (!_is_live()) return;
     bool started = _input_started_since_process;
@@ -454,14 +466,15 @@ void StageNarrativePresenter::on_frame(double delta) {
         _emphasis_elapsed += delta;
         const double threshold =
             _explicit_max_hold ? _current_max_hold_seconds - COLLAPSE_TRANSITION_SECONDS : AUTO_COLLAPSE_SECONDS;
-        if ((_emphasis_elapsed >= MINIMUM_EMPHASIS_SECONDS && (started || held)) || _emphasis_elapsed >= threshold)
+        if ((time_reached(_emphasis_elapsed, MINIMUM_EMPHASIS_SECONDS) && (started || held)) ||
+            time_reached(_emphasis_elapsed, threshold))
             _begin_collapse();
     }
     if (_collapse_remaining > 0.0) {
-        _collapse_remaining = std::max(0.0, _collapse_remaining - delta);
+        const bool collapsed = count_down(_collapse_remaining, delta);
         const double progress = 1.0 - _collapse_remaining / COLLAPSE_TRANSITION_SECONDS;
         _set_backplate_alpha(float((BACKPLATE_EMPHASIZED_ALPHA - 39.0 * progress) / 255.0));
-        if (_collapse_remaining <= 0.0) {
+        if (collapsed) {
             if (_explicit_max_hold) {
                 _dismiss_current_event();
             } else {
@@ -595,6 +608,15 @@ void StageNarrativePresenter::_apply_profile_layout() {
     const auto* hud = dynamic_cast<const StageHUD*>(parent());
     const SafeInsets insets = hud ? hud->get_safe_area_insets_for_narrative(size) : SafeInsets{};
     set_rect(_completion_layout_active ? compute_completion_story_rect(size, insets) : compute_story_rect(size, insets));
+    // The completion banner comes up while the lifecycle's completion banner shows just above it
+    // (or over its top, when a bottom inset raises it): its backplate starts a gap below that banner
+    // so the two read as two panels, not one.
+    if (auto* plate = node_at_as<ColorRect>("Backplate")) {
+        const float lifecycle_bottom = StageLifecycle::BANNER_TOP + StageLifecycle::BANNER_SIZE.y;
+        const float top =
+            std::max(COMPLETION_PLATE_GAP, lifecycle_bottom + COMPLETION_PLATE_GAP - position().y);
+        plate->set_offset(SIDE_TOP, _completion_layout_active ? std::min(top, this->size().y) : 0.0f);
+    }
     _apply_text();
 }
 

@@ -82,6 +82,8 @@ public:
     static constexpr int BACKPLATE_EMPHASIZED_ALPHA = 235, BACKPLATE_COMPACT_ALPHA = 196;  // of 255
     // Smallest font a raised completion banner steps its text down to so that it keeps to one line.
     static constexpr int COMPLETION_MIN_FONT_SIZE = 11;
+    // Least gap between the completion backplate and the lifecycle's completion banner above it.
+    static constexpr float COMPLETION_PLATE_GAP = 8.0f;
 
     explicit StageNarrativePresenter(std::string name = "StoryPresenter");
     ~StageNarrativePresenter() override;
@@ -119,7 +121,17 @@ public:
     void on_exit() override;
     void on_frame(double delta) override;
     void on_unhandled_input(InputEvent& event) override;
+    // A gameplay input that reaches the banner as no action and no unhandled event: a lane step
+    // made by a swipe, whose touch the swipe zone consumes. It counts as a started input.
+    void note_gameplay_input();
     void on_notice(Notice notice) override;
+
+    // The events of a stage's story contract at a packaged path, in route order, each a copy of its
+    // JSON object, after checking the contract against the definition's route; every rule is an
+    // assertion, and a broken one answers no events. The presenter loads its stage's story through
+    // it, and so does the content check.
+    static std::vector<std::pair<std::string, Dict>> load_story_contract(const StageDefinition& definition,
+                                                                         const std::string& path);
 
     // Loading steps (also called directly by tests).
     void _on_stage_ready(std::shared_ptr<const StageDefinition> stage_definition);

@@ -49,6 +49,21 @@ inline std::string wav_bytes(int64_t frames, int16_t level = 8000, int rate = 48
     return out;
 }
 
+// The same with a "smpl" chunk after the data: one forward loop over every frame.
+inline std::string looped_wav_bytes(int64_t frames, int16_t level = 8000) {
+    std::string out = wav_bytes(frames, level);
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF); };
+    out += "smpl";
+    u32(36 + 24);
+    for (int i = 0; i < 7; ++i) u32(0);
+    u32(1);
+    u32(0);
+    for (uint32_t v : {0u, 0u, 0u, uint32_t(frames - 1), 0u, 0u}) u32(v);
+    const uint32_t riff = uint32_t(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = char((riff >> (8 * i)) & 0xFF);
+    return out;
+}
+
 inline Json cue_entry(const std::string& id, double cooldown = 0.0, int limit = 4, const std::string& priority = "medium",
                       double gain = -3.0) {
     return Json{{"cue_id", id},       {"file", "assets/sfx/" + id + ".wav"}, {"gain_db", gain},

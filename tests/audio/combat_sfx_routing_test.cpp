@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "actors/enemies/bogroot_matriarch.h"
 #include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "audio/audio_world.h"
@@ -17,7 +18,7 @@ namespace {
 struct Routing : AudioWorld {
     PlayerController hero;
     EnemyActor enemy{"Hound"};
-    Node boss{"Boss"};
+    BogrootMatriarch boss;  // the real boss: it must not count as a regular enemy
 
     void SetUp() override {
         AudioWorld::SetUp();

@@ -139,6 +139,22 @@ TEST_F(VoicePool, AGainOverrideHoldsForOnePlay) {
     EXPECT_DOUBLE_EQ(sfx->voice(0)->volume_db(), -3.0);
 }
 
+// A one-shot whose file carries loop points still plays once: the pool's voices never loop.
+TEST_F(VoicePool, ACueWhoseFileLoopsPlaysOnce) {
+    add_cue(cue_entry("sfx_looped", 0.0, 1, "high"));
+    data.write("assets/sfx/sfx_looped.wav", looped_wav_bytes(4800));
+    boot();
+    AudioServer& audio = tree->ext<AudioServer>();
+    ASSERT_TRUE(audio.load("assets/sfx/sfx_looped.wav")->loop());
+    ASSERT_TRUE(sfx->play_cue("sfx_looped"));
+    audio.advance_frames(4000);
+    EXPECT_TRUE(sfx->voice(0)->is_sounding());
+    audio.advance_frames(1600);
+    audio.deliver_end_notices();
+    EXPECT_FALSE(sfx->voice(0)->is_sounding());
+    EXPECT_TRUE(audio.load("assets/sfx/sfx_looped.wav")->loop()) << "the loaded sound keeps the file's loop";
+}
+
 TEST_F(VoicePool, RefusedQuietlyOrWithALoadError) {
     add_cue(cue_entry("sfx_ok"));
     base["runtime_events"].push_back(cue_entry("sfx_gone"));  // no file written

@@ -2,6 +2,7 @@
 // mute, the lifecycle blockers, the replay, failed streams, and loops that join without a jump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -203,8 +204,8 @@ TEST_F(MusicWorld, AFailedTraverseStartLeavesWhatPlayedPlaying) {
 }
 
 // Each packaged loop ends on the frame its mode loops at (the lane loop too, at 2304000), and its
-// last frame flows into its first without a jump larger than the loop's own largest step between
-// samples.
+// last frame flows into its first with a step no larger than the steps around the seam: a click there
+// stands out from its neighbourhood even when it is small beside the loop's loudest steps.
 TEST(MusicLoops, EveryLoopJoinsAtItsLoopPointWithoutAJump) {
     reset_process_state();
     SceneTree t;
@@ -226,10 +227,13 @@ TEST(MusicLoops, EveryLoopJoinsAtItsLoopPointWithoutAJump) {
         ASSERT_EQ(stream->frame_count(), end) << "the loop end is the file's last frame";
         const AudioSampleData& d = *stream->samples();
         ASSERT_EQ(int64_t(d.pcm.size()), end);
-        int largest = 0;
-        for (int64_t i = 1; i < end; ++i) largest = std::max(largest, std::abs(int(d.pcm[size_t(i)]) - int(d.pcm[size_t(i - 1)])));
-        EXPECT_GT(largest, 0);
-        EXPECT_LE(std::abs(int(d.pcm[0]) - int(d.pcm[size_t(end - 1)])), largest);
+        auto step = [&](int64_t i) { return std::abs(int(d.pcm[size_t(i)]) - int(d.pcm[size_t(i - 1)])); };
+        // The steps within 17 frames (a third of a millisecond) either side of the seam, leaving out the
+        // two that touch its frames, so that a spike on the first or last frame shows too.
+        int around = 0;
+        for (int64_t k = 2; k <= 17; ++k) around = std::max({around, step(k), step(end - k)});
+        EXPECT_GT(around, 0);
+        EXPECT_LE(std::abs(int(d.pcm[0]) - int(d.pcm[size_t(end - 1)])), around);
     }
     reset_process_state();
 }

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "audio/audio_world.h"
 #include "audio/sound_cue_table.h"
+#include "content/attack_definition.h"
+#include "content/content_types.h"
+#include "content/enemy_definition.h"
+#include "engine/resource/resource_loader.h"
 #include "engine/audio/audio_stream.h"
 #include "engine/core/contract.h"
 
@@ -100,6 +105,14 @@ TEST_F(CueTable, EachBrokenRuleStopsTheLoadWithItsSentence) {
         {"a stage-02 sound whose bytes changed",
          [](CueTable& w) { w.data.write("assets/audio/stage02/sfx_boss_mire_mark.wav", wav_bytes(4800, 100)); },
          "Stage 02 SFX bytes drifted: sfx_boss_mire_mark"},
+        {"a gain of 1e308 dB in the base manifest",
+         [](CueTable& w) { w.add_cue(cue_entry("sfx_attack_hit", 0.0, 4, "medium", 1e308)); },
+         "Sound cue sfx_attack_hit in content/combat_sfx.cues.v1.json has gain_db 1e+308, above the loudest level "
+         "a voice plays at (24.0 dB)"},
+        {"a gain of 25 dB in the stage-02 contract",
+         [](CueTable& w) { w.contract["sfx_runtime_events"][0]["gain_db"] = 25.0; },
+         "Sound cue sfx_boss_mire_mark in content/stage02_audio.cues.v1.json has gain_db 25.0, above the loudest "
+         "level a voice plays at (24.0 dB)"},
         {"an expected peak of 21",
          [](CueTable& w) { w.contract["mix"]["voice_budget"]["expected_peak"] = 21; },
          "Stage 02 runtime voice constants drifted from the typed audio contract"},
@@ -123,6 +136,27 @@ TEST_F(CueTable, EachBrokenRuleStopsTheLoadWithItsSentence) {
         EXPECT_EQ(w.sentence_of_load(), c.sentence);
         w.TearDown();
     }
+}
+
+// Outside a development build a broken entry is left out and the load goes on: every other cue
+// plays, and each broken check is kept with the file it found broken.
+TEST_F(CueTable, OutsideADevelopmentBuildOnlyTheBrokenEntriesAreLeftOut) {
+    ContractModeScope release(ContractMode::CONTINUE);
+    add_cue(cue_entry("sfx_attack_hit", 0.0, 4, "medium", 1e308));
+    add_cue(cue_entry("sfx_player_jab_swing"));
+    stage01["runtime_events"].push_back(cue_entry("sfx_player_jab_swing"));
+    contract["sfx_runtime_events"][0]["priority"] = "urgent";
+    write_files();
+    SceneTree t;
+    AudioServer& audio = t.ext<AudioServer>();
+    EXPECT_FALSE(table.load([&audio](const std::string& p) { return audio.load(p) != nullptr; }, true));
+    EXPECT_EQ(table.cue_ids(), (std::vector<std::string>{"sfx_player_jab_swing", "ambience_swamp_soft_loop"}));
+    std::vector<std::pair<std::string, std::string>> broken;
+    for (const auto& b : table.broken()) broken.emplace_back(b.file, b.sentence.substr(0, 40));
+    EXPECT_EQ(broken, (std::vector<std::pair<std::string, std::string>>{
+                          {"content/combat_sfx.cues.v1.json", "Sound cue sfx_attack_hit in content/comb"},
+                          {"content/stage01_audio.cues.v1.json", "Duplicate typed audio cue id: sfx_player"},
+                          {"content/stage02_audio.cues.v1.json", "Stage 02 cue runtime metadata is invalid"}}));
 }
 
 TEST_F(CueTable, DriftedStage02BytesLoadOutsideADevelopmentBuild) {
@@ -180,6 +214,44 @@ TEST(PackagedCues, EveryNamedCueHasItsSound) {
         EXPECT_EQ(stream->sample_rate(), 48000) << id;
         EXPECT_EQ(stream->channels(), 1) << id;
         EXPECT_TRUE(SoundCueTable::is_priority_name(cue->priority)) << id;
+    }
+    reset_process_state();
+}
+
+// Every packaged attack swings and hits with cues the files hold, and no role borrows another's
+// sound: each enemy kind swings with a file of its own, never the hero's, and the hero's swings
+// never sound like the lane rider's shot (the cue the gauntlet plays by name).
+TEST(PackagedCues, EachAttackerSwingsWithASoundOfItsOwn) {
+    reset_process_state();
+    register_content_types();
+    SoundCueTable table;
+    SceneTree t;
+    AudioServer& audio = t.ext<AudioServer>();
+    ASSERT_TRUE(table.load([&audio](const std::string& p) { return audio.load(p) != nullptr; }, true));
+    auto file_of = [&](const std::string& id) {
+        const auto cue = table.has(id) ? SoundCueTable::read_cue(id, *table.entry(id)) : std::nullopt;
+        return cue ? cue->file : std::string();
+    };
+    std::set<std::string> hero_swings;
+    for (const char* path : {"content/attacks/player_jab.res.json", "content/attacks/player_duck_jab.res.json",
+                             "content/attacks/player_tackle.res.json"}) {
+        const auto attack = ResourceLoader::load_as<AttackDefinition>(path);
+        ASSERT_TRUE(attack) << path;
+        ASSERT_FALSE(file_of(attack->swing_sfx_id).empty()) << path << ": " << attack->swing_sfx_id;
+        EXPECT_FALSE(file_of(attack->hit_sfx_id).empty()) << path << ": " << attack->hit_sfx_id;
+        hero_swings.insert(file_of(attack->swing_sfx_id));
+    }
+    EXPECT_EQ(hero_swings.count(file_of("sfx_player_jab_swing")), 0u) << "the hero swings with the rider's shot";
+    std::set<std::string> enemy_swings;
+    for (const char* path : {"content/enemies/leech_hound.res.json", "content/enemies/mire_grunt.res.json",
+                             "content/stage05/mud_spider.res.json"}) {
+        const auto enemy = ResourceLoader::load_as<EnemyDefinition>(path);
+        ASSERT_TRUE(enemy && enemy->attack_definition) << path;
+        const std::string swing = file_of(enemy->attack_definition->swing_sfx_id);
+        ASSERT_FALSE(swing.empty()) << path << ": " << enemy->attack_definition->swing_sfx_id;
+        EXPECT_FALSE(file_of(enemy->attack_definition->hit_sfx_id).empty()) << path;
+        EXPECT_EQ(hero_swings.count(swing), 0u) << path << " swings with the hero's sound";
+        EXPECT_TRUE(enemy_swings.insert(swing).second) << path << " shares its swing with another kind";
     }
     reset_process_state();
 }

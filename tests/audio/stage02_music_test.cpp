@@ -2,6 +2,9 @@
 // phase duck, the boss music off and on, the victory reprise and the replay.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "audio/music_world.h"
 
 namespace kel::test {
@@ -40,6 +43,37 @@ TEST_F(Stage02Music, TheLayerRunsInStepAndRisesAndFallsLinearlyInDecibels) {
     EXPECT_NEAR(layer()->volume_db(), -32.25, 1e-6);
     frames(15);
     EXPECT_DOUBLE_EQ(layer()->volume_db(), -60.0);
+}
+
+// Every timed change of the stage-02 music at 60 frames a second ends on the frame its length gives:
+// the 0.75 s crossfade to the boss on its 45th, the 0.6 s one to the reprise on its 36th, and the
+// 1.2 s phase duck on its 72nd, at its full depth from the 3rd frame (0.05 s) and rising after the
+// 63rd (1.05 s).
+TEST_F(Stage02Music, AtSixtyFramesASecondEveryChangeEndsOnItsExactFrame) {
+    const auto frames_while = [&](const std::function<bool()>& running) {
+        int n = 0;
+        while (running() && n < 200) {
+            frames(1);
+            ++n;
+        }
+        return n;
+    };
+    bus->boss_music_pressure_requested.emit(true);
+    EXPECT_EQ(frames_while([&] { return music->is_crossfading(); }), 45);
+    bus->boss_phase_changed.emit(2);
+    std::vector<double> gains;
+    EXPECT_EQ(frames_while([&] {
+                  if (music->is_ducking()) gains.push_back(music->duck_gain_db());
+                  return music->is_ducking();
+              }),
+              72);
+    ASSERT_EQ(gains.size(), 72u);  // the gain before each frame: index k after k frames
+    EXPECT_NEAR(gains[2], -4.0 * 2.0 / 3.0, 1e-9) << "still falling after two frames";
+    EXPECT_DOUBLE_EQ(gains[3], -4.0) << "full depth from the 3rd frame";
+    EXPECT_NEAR(gains[63], -4.0, 1e-9) << "the release starts from full depth on the 63rd";
+    EXPECT_NEAR(gains[64], -4.0 + 4.0 / 9.0, 1e-9) << "a ninth of the way up after the 64th";
+    bus->boss_defeated_music_requested.emit();
+    EXPECT_EQ(frames_while([&] { return music->is_crossfading(); }), 36);
 }
 
 TEST_F(Stage02Music, AClearMidRiseFallsFromWhereTheLayerStandsOverTheWholeHalfSecond) {

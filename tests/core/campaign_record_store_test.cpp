@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/contract.h"
 #include "engine/core/log.h"
+#include "engine/io/bounded_read.h"
 #include "engine/io/failing_file_system.h"
 #include "engine/io/user_data_folder.h"
 #include "support/temp_folder.h"
@@ -162,8 +165,8 @@ TEST_F(StoreFixture, CorruptOrNewerFileIsMovedAsideBeforeTheFirstSave) {
         {"schema missing", R"({"record": {}, "submitted_completion_ids": []})"},
         {"record not object", R"({"record": [], "schema_version": 1, "submitted_completion_ids": []})"},
         {"ids not array", R"({"record": {}, "schema_version": 1, "submitted_completion_ids": "campaign_1"})"},
-        {"overflowing number",
-         R"({"record": {"completions": 1e999}, "schema_version": 1, "submitted_completion_ids": []})"},
+        {"schema too large for a number",
+         R"({"record": {"completions": 4}, "schema_version": 1e999, "submitted_completion_ids": []})"},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +249,68 @@ TEST_F(StoreFixture, CompletionsStayAtTheLargestCount) {
     EXPECT_EQ(CampaignRecordStore().get_record().completions, INT_MAX);
 }
 
+// A player far into the game: a file written compactly just under the read cap, with 35,000 ids
+// (listed one a line, as the store prints them, they would pass the cap).
+// One more campaign is saved to a file that loads again, with every best and the count intact: the
+// file keeps this run's id and the newest others, and drops the oldest and ids of another form.
+TEST_F(StoreFixture, AFileNearTheReadCapTakesOneMoreCampaignAndStillLoads) {
+    constexpr int LOADED = 35000;
+    auto id_at = [](int i) {
+        return "campaign_" + std::to_string(1700000000000LL + i) + "_" + std::to_string(i % 7);
+    };
+    std::string text = R"({"record":{"best_campaign_score":999999,"best_coin_count":4000,)"
+                       R"("best_completion_time":300.5,"completions":999999},"schema_version":1,)"
+                       R"("submitted_completion_ids":["zz_custom")";
+    for (int i = 0; i < LOADED; ++i) text += ",\"" + id_at(i) + "\"";
+    text += "]}";
+    ASSERT_LT(text.size(), RECORD_FILE_MAX_BYTES);
+    dir.write(FILE_NAME, text);
+
+    CampaignRecordStore store;
+    ASSERT_EQ(store.last_io_error(), Error::OK);
+    ASSERT_EQ(store.get_record().completions, 999999);
+    // Made while the clock stood before every loaded id: it is this run's, so it is kept all the same.
+    const std::string now = CampaignRecordStore::make_completion_id(1600000000000LL, 5);
+    store.submit_completed_campaign(now, 10, 1, 400.0);
+    ASSERT_EQ(store.last_io_error(), Error::OK);
+    EXPECT_LT(dir.read(FILE_NAME).size(), size_t(64) << 10);
+
+    CampaignRecordStore again;
+    EXPECT_EQ(again.last_io_error(), Error::OK);
+    CampaignRecord expected;
+    expected.best_campaign_score = 999999;
+    expected.best_coin_count = 4000;
+    expected.best_completion_time = 300.5;
+    expected.completions = 1000000;
+    EXPECT_EQ(again.get_record(), expected);
+    std::set<std::string> newest = {now};
+    for (int i = LOADED - 1; newest.size() < CampaignRecordStore::MAX_KEPT_COMPLETION_IDS; --i)
+        newest.insert(id_at(i));
+    EXPECT_EQ(again.submitted_completion_ids(), newest);
+    // The campaign just counted is still known to the store that counted it, whatever the file keeps.
+    EXPECT_TRUE(store.has_submitted_completion(id_at(0)));
+}
+
+// Ids as long as a file allows: the file keeps them up to a total size, this run's first.
+TEST_F(StoreFixture, LongIdsAreKeptUpToTheirTotalSize) {
+    std::string text = R"({"record": {}, "schema_version": 1, "submitted_completion_ids": [)";
+    for (int i = 0; i < 100; ++i)
+        text += std::string(i ? "," : "") + "\"" + std::string(4000, 'a') + std::to_string(i) + "\"";
+    text += "]}";
+    dir.write(FILE_NAME, text);
+    CampaignRecordStore store;
+    ASSERT_EQ(store.submitted_completion_ids().size(), 100u);
+    store.submit_completed_campaign("campaign_1_1", 10, 1, 4.0);
+    ASSERT_EQ(store.last_io_error(), Error::OK);
+    const CampaignRecordStore reloaded;
+    const std::set<std::string>& kept = reloaded.submitted_completion_ids();
+    size_t bytes = 0;
+    for (const std::string& id : kept) bytes += id.size();
+    EXPECT_LE(bytes, CampaignRecordStore::MAX_KEPT_COMPLETION_ID_BYTES);
+    EXPECT_GE(kept.size(), 10u);
+    EXPECT_TRUE(kept.count("campaign_1_1"));
+}
+
 // Each unreadable file goes aside under a name not yet taken, so a second one never replaces the
 // first, and a folder squatting on a name is passed over instead of failing every save.
 TEST_F(StoreFixture, SetAsideFilesAreNeverReplaced) {
@@ -295,6 +360,9 @@ TEST_F(StoreFixture, RecordValuesAreSanitisedWhenRead) {
         {"99999999999", INT_MAX, 99999999999.0},
         {"-1e300", 0, 0.0},
         {"18446744073709551615", INT_MAX, 18446744073709551615.0},
+        // Too large for a double: the field reads as a missing one, the rest of the file is kept.
+        {"1e999", 0, 0.0},
+        {"-1e400", 0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json_value);
@@ -418,6 +486,8 @@ struct SaveFailure {
     bool stale_backup;
     Error expected;
 };
+// Failures and listings print the case by its name, not as raw bytes.
+void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
 
 class StoreSaveFailure : public StoreFixture, public ::testing::WithParamInterface<SaveFailure> {};
 

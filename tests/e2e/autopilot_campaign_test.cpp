@@ -1,11 +1,13 @@
 // The campaign played by the autopilot (kelvaro-headless --autopilot), twice, each in a fresh
 // user folder: the road of scenes, the error log, the bus trace stage by stage (readiness, story
-// order, completion and fanfare, the lane results), the score chain, the extra life, and the two
-// record files with the landing screen's record line.
+// order, completion and fanfare, the lane results), the score chain, the extra life, the hits and
+// lives each stage cost against their pinned counts, and the two record files with the landing
+// screen's record line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -34,6 +36,15 @@ const char* BONUS = "blackwater_bonus_run_01";
 const char* GAUNTLET = "rootway_gauntlet_04";
 
 bool is_lane(const std::string& stage) { return stage == BONUS || stage == GAUNTLET; }
+
+// The most hits the autopilot may take in each stage (drops of the hero's health, or of the rider's
+// integrity in the gauntlet), as the driver counts them in its "autopilot: <stage>: hits N, lives lost
+// N" lines. Measured by playing the campaign with `kelvaro-headless --autopilot` on this build; a
+// change that makes a stage harder for a skilled player, or the pilot clumsier, goes over them. When
+// gameplay changes on purpose, play it again and pin the new counts here.
+const std::map<std::string, int> MOST_HITS = {
+    {"swamp_walk_01", 0}, {"swamp_walk_02", 0}, {BONUS, 0}, {GAUNTLET, 0}, {"mire_crossing_05", 0},
+};
 
 // Every story event's order, from the packaged story contracts; and how many events each stage has.
 struct StoryOrders {
@@ -170,6 +181,19 @@ TEST_F(AutopilotCampaign, PlaysFromTheLandingScreenThroughTheFiveStagesAndBackWi
     EXPECT_EQ(first->trace_text, second->trace_text) << "the same build plays the same campaign";
 }
 
+TEST_F(AutopilotCampaign, LosesNoLifeAndTakesNoMoreHitsThanPinnedInAnyStage) {
+    for (const std::string& stage : STAGES) {
+        SCOPED_TRACE(stage);
+        const std::string prefix = "autopilot: " + stage + ": hits ";
+        const size_t at = first->log.find(prefix);
+        ASSERT_NE(at, std::string::npos) << first->log;
+        int hits = -1, lives_lost = -1;
+        ASSERT_EQ(std::sscanf(first->log.c_str() + at + prefix.size(), "%d, lives lost %d", &hits, &lives_lost), 2);
+        EXPECT_EQ(lives_lost, 0);
+        EXPECT_LE(hits, MOST_HITS.at(stage));
+    }
+}
+
 TEST_F(AutopilotCampaign, EachStageIsReadyOnceTellsItsStoryInOrderAndCompletesWithItsFanfare) {
     const std::vector<TraceLine>& trace = first->trace;
     const StoryOrders story = story_orders();
@@ -267,6 +291,75 @@ TEST_F(AutopilotCampaign, ScoresBuildStageOnStageAndTheExtraLifeComesOnceAt255) 
     }
     EXPECT_EQ(awards, 1);
     EXPECT_GE(coins, 255);
+}
+
+// The boss fight in the trace, tick by tick: every state that ends by time lasts exactly the whole
+// ticks its packaged length gives at 60 a second (0.45 s is 27, not 28), and every core exposure
+// that ends in recovery spends exactly its clock's ticks open, its hit reactions aside. A state cut
+// short by something else (a lost life, the lethal hit) is not timed.
+TEST_F(AutopilotCampaign, EveryBossStateLastsExactlyItsTicks) {
+    struct Timed {
+        int ticks[2];                         // phase 1, phase 2
+        std::vector<std::string> successors;  // the states its time runs out into
+    };
+    const std::map<std::string, Timed> timed = {
+        {"intro", {{72, 72}, {"lumber"}}},                      // 1.2 s
+        {"cycle_read", {{45, 45}, {"root_tell", "mire_tell"}}},  // 0.75 s
+        {"root_tell", {{48, 39}, {"root_slam"}}},               // 0.8 / 0.65 s
+        {"root_slam", {{11, 11}, {"root_wave"}}},               // 0.18 s
+        {"root_wave", {{108, 110}, {"core_exposed"}}},          // 1.8 / 1.82 s
+        {"mire_tell", {{51, 51}, {"mire_drop"}}},               // 0.85 s
+        {"mire_drop", {{18, 18}, {"mire_recovery"}}},           // 0.3 s
+        {"mire_recovery", {{27, 27}, {"root_tell"}}},           // 0.45 s
+        {"exposed_hit_react", {{6, 6}, {"core_exposed", "phase_shift"}}},  // 0.1 s
+        {"recovery", {{27, 21}, {"lumber"}}},                   // 0.45 / 0.35 s
+        {"phase_shift", {{72, 72}, {"lumber"}}},                // 1.2 s
+    };
+    const int exposure_ticks[2] = {108, 93};  // 1.8 / 1.55 s
+    struct Entry {
+        std::string state;
+        long tick;
+        int phase;
+    };
+    std::vector<Entry> entries;
+    int phase = 1;
+    for (const TraceLine& line : first->trace) {
+        if (line.signal == "boss_phase_changed") phase = line.args.at(0).get<int>();
+        if (line.signal != "boss_state_changed") continue;
+        const std::string state = line.args.at(0).get<std::string>();
+        if (state == "dormant") phase = 1;  // a new boss
+        entries.push_back({state, line.tick, phase});
+    }
+    ASSERT_FALSE(entries.empty()) << "the autopilot met no boss";
+    std::map<std::string, int> checked;
+    long exposed = -1;  // ticks open in the running exposure; -1 when none runs
+    for (size_t i = 0; i + 1 < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const Entry& next = entries[i + 1];
+        const long lasted = next.tick - e.tick;
+        SCOPED_TRACE(testing::Message() << e.state << " from tick " << e.tick << " to " << next.state);
+        if (e.state == "root_wave" && next.state == "core_exposed") exposed = 0;
+        if (e.state == "core_exposed" && exposed >= 0) {
+            exposed += lasted;
+            if (next.state == "recovery") {
+                EXPECT_EQ(exposed, exposure_ticks[e.phase - 1]) << "the exposure clock";
+                ++checked["exposure " + std::to_string(e.phase)];
+            }
+            if (next.state != "exposed_hit_react") exposed = -1;
+        }
+        const auto t = timed.find(e.state);
+        if (t == timed.end()) continue;
+        const auto& succ = t->second.successors;
+        if (std::find(succ.begin(), succ.end(), next.state) == succ.end()) continue;
+        EXPECT_EQ(lasted, t->second.ticks[e.phase - 1]);
+        ++checked[e.state + " " + std::to_string(e.phase)];
+    }
+    // The campaign's fight goes through every timed state of both phases.
+    for (const char* state : {"intro 1", "cycle_read 1", "root_tell 1", "root_slam 1", "root_wave 1",
+                              "exposed_hit_react 1", "recovery 1", "phase_shift 2", "cycle_read 2", "mire_tell 2",
+                              "mire_drop 2", "mire_recovery 2", "root_tell 2", "root_slam 2", "root_wave 2",
+                              "exposed_hit_react 2", "recovery 2", "exposure 1", "exposure 2"})
+        EXPECT_GT(checked[state], 0) << state;
 }
 
 // The game's clock moves one tick a frame, not with the wall clock: both runs begin their campaign

@@ -19,6 +19,7 @@
 #include "engine/resource/resource_loader.h"
 #include "engine/resource/scene_file.h"
 #include "engine/text/string_table.h"
+#include "lanes/bonus_record_store.h"
 #include "support/process_state.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -209,6 +210,76 @@ TEST_F(HostileFiles, RecordFilesAreSetAsideWholeAndSavesGoOn) {
         EXPECT_EQ(store.last_io_error(), Error::OK);
         EXPECT_TRUE(c.kept());
         EXPECT_EQ(CampaignRecordStore().get_record().best_campaign_score, 40);
+    }
+}
+
+// Links planted in the user folder, at the record file, its temporary file or its backup, for both
+// record stores: no save writes, renames or removes through one, so the file a link points at
+// keeps its bytes, and the records are saved to a real file and load again.
+TEST_F(HostileFiles, RecordSavesNeverGoThroughALink) {
+    struct Store {
+        const char* file_name;
+        std::function<Error()> save;    // one finished run or campaign; answers last_io_error
+        std::function<bool()> reloads;  // a fresh store reads what was saved
+    };
+    const std::vector<Store> stores = {
+        {CampaignRecordStore::DEFAULT_STORAGE_PATH,
+         [] {
+             CampaignRecordStore store;
+             store.submit_completed_campaign("campaign_1", 40, 3, 12.5);
+             return store.last_io_error();
+         },
+         [] { return CampaignRecordStore().get_record().best_campaign_score == 40; }},
+        {BonusRecordStore::DEFAULT_STORAGE_PATH,
+         [] {
+             BonusRecordStore store;
+             store.submit_completed_run("rootway_token_run", 3, 500, 12.5);
+             return store.last_io_error();
+         },
+         [] { return BonusRecordStore().get_record("rootway_token_run").best_points == 500; }},
+    };
+    struct Case {
+        const char* name;
+        const char* link;    // what is linked beside the record file
+        bool target_exists;  // the link points at a file (else nowhere)
+        bool record_exists;  // a good record file stands beside the link
+    };
+    const std::vector<Case> cases = {
+        {"the temporary file, to a file outside", ".tmp", true, true},
+        {"the temporary file, to nowhere", ".tmp", false, false},
+        {"a lone backup, to a file outside", ".bak", true, false},
+        {"a backup beside the file, to a file outside", ".bak", true, true},
+        {"the record file itself, to a file outside", "", true, false},
+        {"the record file itself, to nowhere", "", false, false},
+    };
+    const std::string outside_bytes =
+        R"({"record": {}, "schema_version": 1, "submitted_completion_ids": []})";
+    for (const Store& store : stores) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(store.file_name) + ": " + c.name);
+            const std::string file = user.file(store.file_name);
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(user.path())) fs::remove_all(entry.path(), ec);
+            fs::remove(outside.file("target"), ec);
+            if (c.target_exists) outside.write("target", outside_bytes);
+            if (c.record_exists) {
+                ASSERT_EQ(store.save(), Error::OK);
+            }
+            fs::create_symlink(outside.file("target"), file + c.link);
+            LogCapture log;
+            EXPECT_EQ(store.save(), Error::OK);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+            EXPECT_TRUE(store.reloads());
+            if (c.target_exists) {
+                EXPECT_EQ(TempFolder::read_file(outside.file("target")), outside_bytes);
+            } else {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(outside.file("target"))));
+            }
+            // A link found at the record file is set aside whole, as the link it is.
+            if (std::string(c.link).empty()) {
+                EXPECT_TRUE(fs::is_symlink(file + ".corrupt"));
+            }
+        }
     }
 }
 

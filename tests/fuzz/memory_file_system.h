@@ -16,8 +16,9 @@ public:
     std::map<std::string, std::string> files;
 
     Error make_dir(const std::string&) override { return Error::OK; }
+    // As on disk: only a new file is opened.
     Error open_write(const std::string& path, std::unique_ptr<WriteFile>& out) override {
-        files[path].clear();
+        if (files.count(path)) return Error::CANT_OPEN;
         out = std::make_unique<File>(files[path]);
         return Error::OK;
     }

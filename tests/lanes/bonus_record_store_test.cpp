@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct LoadCase {
     Error error;
     std::string after;  // the file after submitting {1, 100, 20.0} for COURSE
 };
+// Failures and listings print the case by its name, not as raw bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class LaneStoreLoad : public LaneStoreFixture, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -135,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"records\": {\"rootway_token_run\": {\"best_tokens\": true, \"best_points\": null, "
                  "\"best_time\": [1]}}, \"schema_version\": 1}",
                  {0, 0, 0.0}, Error::OK, ONLY_NEW},
+        // A number no double can hold reads as that field's fallback; every other record is kept.
+        LoadCase{"a_number_too_large_for_a_double",
+                 "{\"records\": {\"other_run\": {\"best_tokens\": 1e400, \"best_points\": 250, "
+                 "\"best_time\": 1e400}, \"rootway_token_run\": {\"best_tokens\": 5, \"best_points\": 850, "
+                 "\"best_time\": 10.0}}, \"schema_version\": 1}",
+                 {5, 850, 10.0}, Error::OK,
+                 record_file("\n    \"other_run\": {\n      \"best_points\": 250,\n      \"best_time\": 0.0,"
+                             "\n      \"best_tokens\": 0\n    },\n    \"rootway_token_run\": {\n      "
+                             "\"best_points\": 850,\n      \"best_time\": 10.0,\n      "
+                             "\"best_tokens\": 5\n    }\n  ")},
         LoadCase{"bad_members_dropped",
                  "{\"records\": {\"Bad-Id\": {\"best_tokens\": 1}, \"listed\": [1, 2], \"other_run\": "
                  "{\"best_tokens\": 2, \"best_points\": 250, \"best_time\": 30.0}}, \"schema_version\": 1}",
@@ -189,6 +202,8 @@ struct SaveFailure {
     bool stale_backup;
     Error expected;
 };
+// Failures and listings print the case by its name, not as raw bytes.
+void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
 
 class LaneStoreSaveFailure : public LaneStoreFixture, public ::testing::WithParamInterface<SaveFailure> {};
 

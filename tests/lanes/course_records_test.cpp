@@ -77,6 +77,10 @@ TEST(BonusCourse, FieldRulesTable) {
         {"nan lane", [](auto& c) { c.lane_y_values = {100, NAN, 300}; },
          {"lane_y_values[1] must be finite", order, order}},
         {"speed", [](auto& c) { c.speed = 0; }, {"speed must be finite and greater than zero"}},
+        // A speed that crosses the whole course in one 0.1 s run step cannot be meant: every prize
+        // would pass unseen.
+        {"speed 1e308", [](auto& c) { c.speed = 1e308; }, {"speed 1e+308 crosses the whole course (9000.0) in one run step of 0.1 s"}},
+        {"speed at the limit", [](auto& c) { c.speed = 90000.0; }, {}},
         {"length", [](auto& c) { c.course_length = INFINITY; }, {"course_length must be finite and greater than zero"}},
         {"change", [](auto& c) { c.lane_change_seconds = -1; }, {"lane_change_seconds must be finite and greater than zero"}},
         {"tolerance 0.5", [](auto& c) { c.token_lane_tolerance = 0.5; }, {tolerance}},
@@ -247,6 +251,12 @@ TEST(GauntletCourse, FieldRulesTable) {
         {"token tolerance 0.5", [](C& c) { c.token_lane_tolerance = 0.5; }, {"token_lane_tolerance must be in (0, 0.5)"}},
         {"token tolerance 0.49", [](C& c) { c.token_lane_tolerance = 0.49; }, {}},
         {"peak 43.9", [](C& c) { c.jump_peak_height = 43.9; }, {jump}},
+        // The top of the jump must keep the rider's root on screen from the top lane (y 150).
+        {"peak 1e308", [](C& c) { c.jump_peak_height = 1e308; },
+         {"jump_peak_height 1e+308 lifts the rider off the top of the screen from lane 0 (y 150.0)"}},
+        {"peak at the top lane", [](C& c) { c.jump_peak_height = 150.0; }, {}},
+        {"speed 1e308", [](C& c) { c.speed = 1e308; },
+         {"speed 1e+308 crosses the whole course (38400.0) in one run step of 0.1 s"}},
         {"negative buffer", [](C& c) { c.jump_landing_buffer = -0.01; }, {jump}},
         {"no integrity", [](C& c) { c.max_integrity = 0; }, {"integrity and invulnerability must be positive"}},
         {"no invulnerability", [](C& c) { c.invulnerability_seconds = 0.0; },

@@ -96,6 +96,35 @@ TEST(WardenFight, ShellsFollowTheirPatternAndTimes) {
     for (size_t i = 1; i < shots.size(); ++i) EXPECT_LE(shots[i - 1].event_time, shots[i].event_time + 1e-9);
 }
 
+// The fight's times in frames of 1/60 s: the warden fires its first shell 0.35 s after it wakes
+// (the 21st frame) and then every 0.6 s (36 frames); the rider's bolt cooldown of 0.22 s lets it
+// shoot again on the 14th frame.
+TEST(WardenFight, ItsTimesFallOnTheirExactFrames) {
+    M run(quiet_course());
+    ride_until(run, ACTIVATION - 0.5);
+    std::vector<int> fired_on;
+    int activated_on = -1;
+    for (int frame = 1; frame <= 120; ++frame) {
+        const GauntletStepResult r = run.advance(1.0 / 60.0);
+        for (const auto& s : r.shots) {
+            if (s.event == "boss_activated") activated_on = frame;
+            if (s.event == "projectile_spawned" && s.owner == std::string("boss")) fired_on.push_back(frame);
+        }
+    }
+    ASSERT_GT(activated_on, 0);
+    ASSERT_GE(fired_on.size(), 2u);
+    EXPECT_EQ(fired_on[0] - activated_on, 21);
+    EXPECT_EQ(fired_on[1] - fired_on[0], 36);
+
+    ASSERT_TRUE(run.request_shot());
+    int frames = 0;
+    while (!run.can_request_shot() && frames < 60) {
+        run.advance(1.0 / 60.0);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 14);
+}
+
 TEST(WardenFight, ShellHitsGuardsAndMisses) {
     // Shell 1 (lane 1) lands at +0.97 and hits; shell 2 (lane 0) at +1.57 is guarded; shell 3
     // (lane 2) at +2.17 hits again: the rider follows each shell's lane after the first hit.

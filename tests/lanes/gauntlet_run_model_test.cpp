@@ -22,8 +22,6 @@ using test::make_hazard;
 using test::make_token;
 using test::violation_sentence;
 
-constexpr double SPEED = 960.0;
-
 double parabola(double t) {
     const double p = t / 0.74;
     return 4.0 * 78.0 * p * (1.0 - p);
@@ -60,6 +58,44 @@ TEST(GauntletRun, JumpClearsDependOnTheHeightAndLandingAtTheRow) {
     }
     EXPECT_NEAR(parabola(0.1), 36.5, 0.05);
     EXPECT_NEAR(parabola(0.2), 61.5, 0.05);
+}
+
+// The run's timed states stepped at 60 frames a second, each ending on the frame its length gives:
+// the 0.74 s jump on its 45th frame, a lane change's 0.18 s on its 11th, the held distance of a
+// root-barrier hit (0.35 s) for 21 frames and of a pit-gap hit (0.65 s) for 39, and the 1.0 s of
+// invulnerability, which counts only while the rider moves, on the 60th frame after the stall.
+TEST(GauntletRun, TimedStatesEndOnTheirExactFrame) {
+    constexpr double FRAME = 1.0 / 60.0;
+    const auto frames_while = [](LaneGauntletRunModel& run, const std::function<bool()>& holds) {
+        int frames = 0;
+        while (holds() && frames < 200) {
+            run.advance(FRAME);
+            ++frames;
+        }
+        return frames;
+    };
+    {
+        LaneGauntletRunModel run(hazard_course({make_hazard("far", 30000.0, 1)}));
+        ASSERT_TRUE(run.request_jump());
+        EXPECT_EQ(frames_while(run, [&] { return run.is_jumping(); }), 45);
+        ASSERT_TRUE(run.step_lane(LaneGauntletRunModel::UP));
+        EXPECT_EQ(frames_while(run, [&] { return run.current_lane_position() != 0.0; }), 11);
+    }
+    for (const auto& [kind, held] : {std::pair{H::ROOT_BARRIER, 21}, std::pair{H::PIT_GAP, 39}}) {
+        SCOPED_TRACE(kind);
+        // The row lies 30 frames of travel away, so the hit falls on a frame's end.
+        LaneGauntletRunModel run(hazard_course({make_hazard("h", 480.0, 1, kind)}));
+        frames_while(run, [&] { return run.hazards_hit() == 0; });
+        ASSERT_EQ(run.distance(), 480.0);
+        int still = 0;
+        for (double before = run.distance(); still < 200; ++still) {
+            run.advance(FRAME);
+            if (run.distance() != before) break;
+        }
+        EXPECT_EQ(still, held);
+        // The first moving frame counted one frame of invulnerability off already.
+        EXPECT_EQ(frames_while(run, [&] { return run.invulnerability_remaining() > 0.0; }), 59);
+    }
 }
 
 TEST(GauntletRun, ClearStreaksAndThePrizesOfHitRows) {

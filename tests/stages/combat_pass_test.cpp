@@ -562,6 +562,44 @@ TEST_F(CombatPass, ADefeatThatClearsTheEncounterMidPassLetsThePassFinish) {
     EXPECT_TRUE(director->live_enemies().empty());
 }
 
+// Two hounds on either side of a hero who stands still (and cannot be hurt), for 20 s of real
+// ticks: the one holding the only slot is never pushed out of its commit distance by the other's
+// separation, and one that its lunge took inside its band's floor backs out to it, so they bite in
+// turn; none stays queued for long without biting, and none turns on the spot.
+TEST_F(CombatPass, TwoHoundsFlankingAStandingHeroBiteInTurn) {
+    open_wave(3760);
+    grunt->apply_jab_damage(grunt->health, 0.0);
+    director->_emit_enemy_defeat_if_needed(grunt, hero(), "player_jab", 1);
+    pose(hound_a, 3610);
+    pose(hound_b, 3910);
+    struct Watch {
+        EnemyActor* hound;
+        bool facing;
+        int turns = 0, bites = 0, queued_for = 0, longest_queue = 0;
+    };
+    std::vector<Watch> watches = {{hound_a, hound_a->facing_right}, {hound_b, hound_b->facing_right}};
+    for (int t = 0; t < 1200; ++t) {
+        hero()->invulnerability_remaining = 1.0;
+        events.clear();
+        tick();
+        for (Watch& w : watches) {
+            for (const CombatEvent& e : events)
+                if (e.event_type == CombatEvent::ATTACK_STARTED && e.source.get() == w.hound) ++w.bites;
+            w.turns += w.hound->facing_right != w.facing;
+            w.facing = w.hound->facing_right;
+            w.queued_for = w.hound->state == EnemyActor::STATE_QUEUED ? w.queued_for + 1 : 0;
+            w.longest_queue = std::max(w.longest_queue, w.queued_for);
+        }
+    }
+    EXPECT_EQ(hero()->position().x, 3760.0f);
+    for (const Watch& w : watches) {
+        SCOPED_TRACE(w.hound->name());
+        EXPECT_GE(w.bites, 3);
+        EXPECT_LE(w.longest_queue, 60) << "ticks queued without committing";
+        EXPECT_LE(w.turns, 2);
+    }
+}
+
 TEST_F(CombatPass, ARealJabInStage01LandsOnTheGruntAndSounds) {
     boot_stage();
     tree->add_service(std::make_unique<CombatSFXManager>());
@@ -594,6 +632,26 @@ TEST_F(CombatPass, ARealJabInStage01LandsOnTheGruntAndSounds) {
     EXPECT_EQ(grunt->health, 2);
     EXPECT_TRUE(hero()->is_hit_stopped());
     EXPECT_TRUE(sounding("sfx_attack_hit"));
+    // The hit feel of the packaged jab: a camera kick toward the grunt, and the contact marker.
+    const CombatEvent& hit = events[events.size() - 3];
+    EXPECT_EQ(hit.camera_impulse_id, "jab_impact");
+    EXPECT_EQ(hit.contact_marker_id, "contact_jab");
+    // The hero draws over the grunt it hits, so the blade shows on it.
+    EXPECT_GT(hero()->effective_z_index(), grunt->effective_z_index());
+    // Hit stop (0.045 s) freezes the grunt for the three ticks after contact; its tint can only
+    // change once a tick runs unfrozen, and the 0.1 s flash starts on a white step of its 1/40 s
+    // blink, so the first red shows on the fifth tick after contact.
+    std::vector<bool> red, frozen;
+    for (int k = 1; k <= 5; ++k) {
+        tick();
+        frozen.push_back(grunt->sprite->play_speed() == 0.0);
+        red.push_back(grunt->sprite->tint() == EnemyActor::FLASH_TINT);
+        if (k == 1) {
+            EXPECT_GT(stage->camera_rig().impulse_offset().x, 0.0f);
+        }
+    }
+    EXPECT_EQ(frozen, (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(red, (std::vector<bool>{false, false, false, false, true}));
 }
 
 }  // namespace

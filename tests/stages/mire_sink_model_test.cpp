@@ -56,6 +56,28 @@ TEST(MireSinkModel, StepsOnMudThroughItsBands) {
     EXPECT_EQ(exact.feedback_band(), "lethal");
 }
 
+// Standing on mud at 60 ticks a second the depth grows 0.7 px a tick: the impaired band begins on
+// the 20th tick (20 × 0.7 = 14, which the sums reach a hair short), full depth on the 49th
+// (48.57 ticks), reported once on that tick.
+TEST(MireSinkModel, BandsBeginOnTheTicksTheExactSumsGive) {
+    M m;
+    int impaired = 0, lethal = 0, reported = 0;
+    for (int t = 1; t <= 60; ++t) {
+        const Snap s = read(m.advance(1.0 / 60.0, true, true));
+        if (!impaired && s.band == "impaired") impaired = t;
+        if (!lethal && s.band == "lethal") lethal = t;
+        EXPECT_EQ(s.multiplier, s.band == "shallow" ? 1.0 : 0.55) << "tick " << t;
+        if (m.consume_lethal_event()) {
+            EXPECT_EQ(reported, 0) << "once per episode";
+            reported = t;
+        }
+    }
+    EXPECT_EQ(impaired, 20);
+    EXPECT_EQ(lethal, 49);
+    EXPECT_EQ(reported, 49);
+    EXPECT_EQ(m.depth_px, 34.0);
+}
+
 TEST(MireSinkModel, FullDepthIsReportedOncePerEpisode) {
     M m;
     m.advance(1.0, true, true);

@@ -47,7 +47,8 @@ struct Stage02World : DirectorWorld {
         DirectorWorld::TearDown();
     }
     bool flow_lives_one = false;
-    void open02() {
+    // Opens the stage-02 scene; edit, when given, changes its director before the scene starts.
+    void open02(const std::function<void(Stage02Probe&)>& edit = {}) {
         if (!tree) boot_stage();
         if (flow_lives_one) {
             flow->begin_campaign(1);
@@ -66,6 +67,7 @@ struct Stage02World : DirectorWorld {
         std::string message;
         auto root = scene.scene->instantiate(&message);
         ASSERT_NE(root, nullptr) << message;
+        if (edit) edit(*dynamic_cast<Stage02Probe*>(root->child("StageDirector")));
         stage = dynamic_cast<StageLoader*>(tree->set_current_scene(std::move(root)));
         ASSERT_NE(stage, nullptr);
         d02 = dynamic_cast<Stage02Probe*>(stage->child("StageDirector"));
@@ -217,7 +219,7 @@ TEST_F(Stage02World, TheCausewayRecoveryRootFollowsTheLastSideAndTheRightAnchor)
         tick();
         EXPECT_EQ(hero()->position(), c.root.to_float());
         EXPECT_FALSE(hero()->can_accept_damage());
-        EXPECT_NEAR(hero()->invulnerability_remaining, 1.0, 0.02);
+        EXPECT_DOUBLE_EQ(hero()->invulnerability_remaining, 1.0);  // set in this tick, after the hero's own
     }
 }
 
@@ -235,7 +237,7 @@ TEST_F(Stage02World, ALethalCausewayFallReturnsBesideThePitWithFullHealthAndTheC
     tick(60);
     EXPECT_EQ(hero()->position(), Vector2(800, 704));
     EXPECT_EQ(hero()->health, 5);
-    EXPECT_NEAR(hero()->invulnerability_remaining, 2.0, 0.02);
+    EXPECT_DOUBLE_EQ(hero()->invulnerability_remaining, 2.0);
 }
 
 // The first tick the hero stands in range starts the clock; vent states by ticks since that tick.
@@ -255,8 +257,9 @@ TEST_F(VentClock, StatesFollowTheSharedClockAtEveryBoundary) {
     ASSERT_TRUE(d02->is_vent_clock_started());
     EXPECT_EQ(hazard_log, (std::vector<std::string>{"hazard_state_changed spore_vent_01 tell 1",
                                                       "spore_vent_tell_started spore_vent_01 1"}));
-    // The warning lasts the vent's tell, 0.8 s (the HUD may already have counted this tick off).
-    EXPECT_NEAR(d02->get_hud()->hazard_warning_remaining(), 0.8, 1.0 / 60 + 1e-6);
+    // The warning lasts the vent's tell, 0.8 s; the HUD's frame update after this tick counted one
+    // frame off.
+    EXPECT_DOUBLE_EQ(d02->get_hud()->hazard_warning_remaining(), 0.8 - 1.0 / 60);
     struct Row {
         double t;
         const char* vent;
@@ -333,6 +336,36 @@ TEST_F(VentClock, AfterALethalVentHitTheVentsRestDormantThenRunFromClockZero) {
     EXPECT_EQ(d02->vent_cycle_origin_seconds(), origin);
 }
 
+// No packaged encounter locks the hero inside the vent range, so the gate pair is moved over it: while
+// the encounter runs the vents rest dormant and hurt no one.
+TEST_F(VentClock, AnEncounterLockedOverTheVentRangeHoldsTheVentsDormant) {
+    open02();
+    auto gate = std::make_shared<EncounterDefinition>(*d02->encounters[1]);
+    const Vector2i vents = stage->definition_res->stage02_hazards->vent_active_x;
+    const int dx = vents.x - gate->arena_planes_x.x;
+    gate->trigger_x += dx;
+    gate->lock_bounds = gate->lock_bounds + Vector2i(dx, dx);
+    gate->arena_planes_x = gate->arena_planes_x + Vector2i(dx, dx);
+    gate->checkpoint_root.x += dx;
+    for (Vector2& p : gate->spawn_positions) p.x += float(dx);
+    d02->encounters[1] = gate;
+    d02->completed_encounter_ids = {Stage02Director::HOUND_ENCOUNTER_ID};
+    d02->current_encounter_index = 0;
+    const SporeVentDefinition& vent = *stage->definition_res->stage02_hazards->vents.front();
+    put_hero(float(gate->trigger_x - 1));
+    tick();
+    put_hero(float(gate->trigger_x));
+    tick();
+    ASSERT_EQ(d02->active_encounter, gate);
+    put_hero(float(vent.root.x));  // in the first vent's reach
+    for (int t = 1; t <= 4 * 60; ++t) {  // more than a whole cycle
+        tick();
+        ASSERT_EQ(d02->vent_state(vent.hazard_id), "dormant") << "tick " << t;
+    }
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("environment_damage_applied spore_vent"), std::string::npos) << line;
+}
+
 // The lost life resets the vents, so the activation that killed leaves no damage key behind: after the
 // rearm the same vent's activation of that number hurts again.
 TEST_F(VentClock, TheActivationThatKilledHurtsAgainAfterTheRearm) {
@@ -376,6 +409,27 @@ TEST_F(Stage02World, AMalformedPreBossRootIsABrokenContractAndTheDefaultIsUsed) 
     EXPECT_EQ(d02->pre_boss_root(), Vector2i(4880, 704));
 }
 
+// A boss scene that makes no boss is refused when the stage is ready, not first at the fight, whose
+// arena planes and camera lock would by then hold the hero for good where play goes on.
+TEST_F(Stage02World, ABossSceneThatMakesNoBossIsRefusedAtStageReady) {
+    const auto no_boss = [](Stage02Probe& d) { d.boss_scene = "actors/enemies/enemy.scene.json"; };
+    EXPECT_EQ(broken_contract([&] { open02(no_boss); }),
+              "Stage02Director boss_scene 'actors/enemies/enemy.scene.json' must make a BogrootMatriarch");
+    TearDown();
+    SetUp();
+    ContractModeScope release(ContractMode::CONTINUE);
+    LogCapture log_capture;
+    open02(no_boss);
+    EXPECT_TRUE(log_capture.has_error(
+        "Stage02Director boss_scene 'actors/enemies/enemy.scene.json' must make a BogrootMatriarch"));
+    skip_regular_encounters();
+    put_hero(5150);
+    tick();
+    put_hero(5160);  // where a fight would start
+    tick(10);
+    EXPECT_FALSE(stage->are_arena_planes_active());
+    EXPECT_FALSE(stage->is_camera_lock_active());
+}
 
 // The boss fight: the regular encounters count as cleared and the hero is carried over the trigger.
 struct BossFight : Stage02World {
@@ -438,7 +492,10 @@ TEST_F(BossFight, CrossingTheTriggerPastTheActivationLineArmsAndStartsOnOneTick)
     EXPECT_TRUE(stage->is_camera_target_x_overridden());
     // The boss draws before the hero, so the hero is in sight in front of its body.
     EXPECT_LT(d02->get_boss()->index_in_parent(), hero()->index_in_parent());
-    tick(int(StageDirector::GUIDANCE_HOLD_SECONDS * 60) + 1);
+    // The checkpoint's guidance holds 2.4 s, 144 ticks counted from the next one.
+    tick(143);
+    EXPECT_NE(d02->objective_text(), "BREAK THE ROOT GUARD \u2014 STRIKE THE OPEN CORE");
+    tick();
     EXPECT_EQ(d02->objective_text(), "BREAK THE ROOT GUARD \u2014 STRIKE THE OPEN CORE");
 }
 
@@ -727,7 +784,7 @@ TEST_F(BossFight, ABossLifeWithLivesLeftRetriesTheFightWithANewBoss) {
     tick(60);
     EXPECT_EQ(hero()->position(), Vector2(5040, 704));
     EXPECT_EQ(hero()->health, 5);
-    EXPECT_NEAR(hero()->invulnerability_remaining, 2.0, 0.02);
+    EXPECT_DOUBLE_EQ(hero()->invulnerability_remaining, 2.0);
     EXPECT_EQ(d02->get_boss(), nullptr);
     EXPECT_NE(std::find(boss_log.begin(), boss_log.end(), "boss_music_pressure_requested 0"), boss_log.end());
     EXPECT_TRUE(hero()->is_controls_locked());

@@ -157,6 +157,9 @@ TEST_F(StageArt, Stage01PanelsLieEdgeToEdgeAndThePlacementsStandOnTheirRoots) {
         EXPECT_EQ(cues[0]->global_position(),
                   Vector2(float(pit->floor_gap_x.x + pit->floor_gap_x.y) / 2, 704.0f));
         EXPECT_EQ(cues[0]->get_gap_width(), double(pit->gap_width()));
+        // The hero draws over the enemies, and the pit's water over the hero falling into it.
+        ASSERT_NE(l.player, nullptr);
+        EXPECT_GT(cues[0]->effective_z_index(), l.player->effective_z_index());
     }
 }
 
@@ -181,6 +184,8 @@ TEST_F(StageArt, Stage02VentsStartDormantAndTheCausewayMarkerStandsOnTheGap) {
     auto cues = causeway->children_of_type<PitHazardCue>();
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(cues[0]->name(), "CollapsedCausewayGap01GameplayCue");
+    ASSERT_NE(l.player, nullptr);
+    EXPECT_GT(cues[0]->effective_z_index(), l.player->effective_z_index());
     EXPECT_NE(l.presentation_layer->child("stage01_ward_glint_echo"), nullptr);
     EXPECT_EQ(l.presentation_layer->child("stage01_ward_glint_echo")->meta().get("asset_id", Value()).as_text(), "");
 }

@@ -226,6 +226,54 @@ TEST_F(Stage01Director, ALifeLostOutsideAnEncounterRespawnsAtTheCheckpointAndKee
     EXPECT_EQ(director->wave_state, StageDirector::WAVE_DORMANT);
 }
 
+// A hero who stands still in the first encounter, where it starts or against the arena's right wall,
+// played through the input actions: the hounds bite again and again until it loses a life to them
+// (not to a pit), within 60 s.
+TEST_F(Stage01Director, AHeroStandingStillInTheFirstEncounterLosesALifeToTheHounds) {
+    for (const bool at_wall : {false, true}) {
+        SCOPED_TRACE(at_wall ? "against the right wall" : "where the encounter starts");
+        open_stage();
+        std::vector<std::string> hurt_by;  // the source of every hit the hero took
+        int pit_falls = 0;
+        bus->combat_event.connect(&listener, [&](const CombatEvent& e) {
+            if (e.event_type == CombatEvent::DAMAGE_APPLIED && e.target.get() == hero())
+                hurt_by.push_back(e.source ? e.source->name() : "");
+        });
+        bus->environment_damage_applied.connect(&listener, [&](const std::string&, int, int, Vector2i) { ++pit_falls; });
+        put_hero(1400);  // the encounter's checkpoint, left of its trigger
+        tick(10);
+        input().inject("move_right", true, 1.0);
+        for (int i = 0; i < 120 && !director->active_encounter; ++i) tick();
+        ASSERT_NE(director->active_encounter, nullptr);
+        if (at_wall) {
+            // On to the wall, hopping over the hounds on the way.
+            for (int i = 0; i < 600 && hero()->position().x < 2130.0f; ++i) {
+                bool hound_ahead = false;
+                for (EnemyActor* e : director->live_enemies())
+                    hound_ahead |= e->position().x > hero()->position().x && e->position().x - hero()->position().x < 110.0f;
+                const bool hop = hound_ahead && hero()->floor_contact();
+                if (hop) input().inject("jump", true, 1.0);
+                tick();
+                if (hop) input().inject("jump", false, 0.0);
+            }
+            tick(30);
+            ASSERT_GE(hero()->position().x, 2130.0f);
+        }
+        input().inject("move_right", false, 0.0);
+        const size_t hurt_before = hurt_by.size();
+        const int lives = director->lives;
+        int ticks = 0;
+        for (; ticks < 3600 && director->lives == lives; ++ticks) tick();
+        EXPECT_EQ(director->lives, lives - 1) << "after " << ticks << " ticks";
+        EXPECT_EQ(pit_falls, 0);
+        EXPECT_GE(hurt_by.size() - hurt_before, 3u);
+        for (const std::string& source : hurt_by) EXPECT_EQ(source.rfind("leech_hound_", 0), 0u) << source;
+        TearDown();
+        SetUp();
+        log.clear();
+    }
+}
+
 TEST_F(Stage01Director, TheLastLifeEndsInGameOverAfterTheDefeatDelay) {
     open_stage();
     flow->set_current_lives(1);

@@ -38,7 +38,7 @@ TEST_F(StageLoaderCameraTest, TheBuilderSetsTheCameraUpOnTheHeroAndStepsItBefore
     }
     w.let_go("move_right");
     EXPECT_GT(followed, 100);
-    EXPECT_EQ(w.loader->camera->global_position().y, 564.0f);
+    EXPECT_EQ(w.loader->camera->global_position().y, 644.0f);
 }
 
 TEST_F(StageLoaderCameraTest, DirectorCommandsAndTheDeveloperCameraModeReachTheRig) {
@@ -48,7 +48,7 @@ TEST_F(StageLoaderCameraTest, DirectorCommandsAndTheDeveloperCameraModeReachTheR
     EXPECT_EQ(w.loader->get_camera_coverage_factor(), 1.6);
     EXPECT_EQ(w.loader->get_camera_world_half_width(), 512.0);
     EXPECT_EQ(w.loader->get_camera_lock_clamp_half_width(), 512.0);
-    EXPECT_EQ(w.loader->get_camera_center_y_for_mode(), 480.0);
+    EXPECT_EQ(w.loader->get_camera_center_y_for_mode(), 608.0);
     w.loader->set_camera_lock(1360, 2160);
     EXPECT_TRUE(w.loader->is_camera_lock_active());
     EXPECT_EQ(w.loader->get_camera_lock_min_x(), 1360.0);

@@ -3,18 +3,20 @@
 // refused start or a scene switch that the platform refused after the fade.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ui_world.h"
 
 #include "core/campaign_record_store.h"
+#include "engine/core/log.h"
 #include "engine/input/input_event.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/safe_area_container.h"
 #include "stages/lane_stage_director.h"
-#include "ui/landing_screen.h"
 #include "stages/stage_loader.h"
+#include "ui/landing_screen.h"
 
 namespace kel::test {
 namespace {
@@ -172,20 +174,48 @@ TEST_F(Landing, RefusedStartReenablesTheButtonsAndRefocusesTheOneUsed) {
     EXPECT_EQ(scene_name(), "LandingScreen");
 }
 
+// A stage that cannot be opened (its scene, or a file the scene names, is missing) is refused: the
+// screen stays ready and one line names the stage, until the next start.
 TEST_F(Landing, MissingStageSceneIsRefusedAndTheScreenStaysReady) {
+    struct Case {
+        const char* stage_id;
+        const char* missing;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"mire_crossing_05", CampaignFlow::STAGE05_SCENE_PATH, "STAGE 05 MIRE CROSSING COULD NOT BE OPENED"},
+        {"blackwater_bonus_run_01", "content/bonus/rootway_token_run.res.json",
+         "BONUS BLACKWATER COULD NOT BE OPENED"},
+        {"swamp_walk_02", "ui/hud_profiles/swamp_walk_02.res.json",
+         "STAGE 02 BOGROOT DEN COULD NOT BE OPENED"},
+    };
     use_data_copy();
-    std::filesystem::remove(data.file(CampaignFlow::STAGE05_SCENE_PATH));
-    open(LandingScreen::SCENE_PATH);
-    LandingScreen* s = landing(*this);
-    ASSERT_NE(s, nullptr);
-    tap(*this, s->stage_button("mire_crossing_05"));
-    EXPECT_FALSE(s->is_start_pending());
-    expect_buttons_disabled(*s, false);
-    EXPECT_TRUE(s->stage_button("mire_crossing_05")->has_focus());
-    EXPECT_FALSE(flow->campaign_active);
-    // The other stages still start.
-    tap(*this, s->stage_button("swamp_walk_02"));
-    EXPECT_TRUE(s->is_start_pending());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage_id);
+        const std::string kept = data.read(c.missing);
+        ASSERT_TRUE(std::filesystem::remove(data.file(c.missing)));
+        SceneFile::clear_cache();
+        tree.reset();
+        open(LandingScreen::SCENE_PATH);
+        LandingScreen* s = landing(*this);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->notice_label(), nullptr);
+        EXPECT_EQ(s->notice_label()->text(), "");
+        LogCapture log;
+        tap(*this, s->stage_button(c.stage_id));
+        EXPECT_FALSE(s->is_start_pending());
+        expect_buttons_disabled(*s, false);
+        EXPECT_TRUE(s->stage_button(c.stage_id)->has_focus());
+        EXPECT_FALSE(flow->campaign_active);
+        EXPECT_EQ(s->notice_label()->text(), c.line);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(c.missing), std::string::npos) << log.errors()[0];
+        // The other stages still start, and the line goes.
+        tap(*this, s->stage_button("swamp_walk_01"));
+        EXPECT_TRUE(s->is_start_pending());
+        EXPECT_EQ(s->notice_label()->text(), "");
+        data.write(c.missing, kept);
+    }
 }
 
 // CampaignFlow accepts the start, fades out, and then the switch is refused (the stage scene
@@ -199,6 +229,7 @@ TEST_F(Landing, SceneSwitchRefusedAfterTheFadeReturnsTheScreenToReady) {
     ASSERT_NE(s, nullptr);
     int failures = 0;
     flow->scene_change_failed.connect(&listener, [&](Error) { ++failures; });
+    LogCapture log;
     tap(*this, s->stage_button("mire_crossing_05"));
     EXPECT_TRUE(s->is_start_pending());
     step(20);
@@ -210,6 +241,7 @@ TEST_F(Landing, SceneSwitchRefusedAfterTheFadeReturnsTheScreenToReady) {
     EXPECT_FALSE(s->is_start_pending());
     expect_buttons_disabled(*s, false);
     EXPECT_TRUE(s->stage_button("mire_crossing_05")->has_focus());
+    EXPECT_EQ(s->notice_label()->text(), "STAGE 05 MIRE CROSSING COULD NOT BE OPENED");
     // And it can start again.
     tap(*this, s->stage_button("swamp_walk_01"));
     EXPECT_TRUE(s->is_start_pending());

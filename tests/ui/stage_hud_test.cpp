@@ -3,6 +3,7 @@
 // the overlay and settings-panel visibility rules, and the start-up contracts of the HUD scene.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,14 @@ TEST_F(Hud, EconomyPadsTheCoinsAndBuildsTheRecordsLine) {
         EXPECT_EQ(records->text(), c.line);
         EXPECT_EQ(records->is_visible(), std::string(c.line) != "");
     }
-    // The longest line still fits inside the plate.
+    // The longest line still fits inside the plate, at a size that reads on a phone; a fresh record
+    // reads larger.
     const Rect2 r = records->rect();
     EXPECT_LE(r.right(), StageHUD::ECONOMY_PLATE_SIZE.x);
+    EXPECT_GE(records->font_size(), 10);
+    hud->update_economy(10, 0, "BEST 0 \xE2\x80\xA2 0");
+    EXPECT_EQ(records->font_size(), StageHUD::RECORDS_FONT_SIZE);
+    EXPECT_TRUE(Rect2({0, 0}, StageHUD::ECONOMY_PLATE_SIZE).encloses(records->rect()));
 
     // A profile without the records switch never shows the line.
     hud->configure_motor_mode(true, false, false);
@@ -268,6 +274,38 @@ TEST_F(Hud, AlertsRunOutAndStayHiddenBehindOverlaysAndTheSettingsPanel) {
     EXPECT_TRUE(shows("TopBar"));
 }
 
+// The HUD's timed holds at 60 frames a second, each over on the frame its length gives: a pip
+// effect's 0.28 s on the 17th frame, an alert's 0.8 s on the 48th, the outcome panel's 0.35 s
+// `restart` grace on the 21st.
+TEST_F(Hud, AtSixtyFramesASecondEveryHoldEndsOnItsExactFrame) {
+    frame_seconds = 1.0 / 60.0;
+    make(profile());
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        std::function<bool()> running;
+        int frames;
+    } cases[] = {
+        {"pip effect", [&] { hud->update_vitals(3, 5, 3); }, [&] { return hud->pip_state(4) == D; }, 17},
+        {"alert", [&] { hud->present_alert("Roots stir", 0.8); }, [&] { return hud->is_alert_requested(); }, 48},
+        {"spore vent warning", [&] { hud->present_spore_vent_warning(); },
+         [&] { return hud->is_alert_requested(); }, 48},
+        {"outcome grace", [&] { hud->show_outcome("STAGE CLEAR", "continue"); },
+         [&] { return hud->outcome_input_grace() > 0.0; }, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        ASSERT_TRUE(c.running());
+        int frames = 0;
+        while (c.running() && frames < 200) {
+            step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
 TEST_F(Hud, TimersRunOnWhileTheGameIsHeld) {
     make(profile());
     hud->present_alert("Roots stir", 0.5);
@@ -333,6 +371,41 @@ TEST_F(Hud, ADisabledNarrativeKeepsTheStoryBannerHidden) {
     make(p);
     part<Control>("StoryPresenter")->show();
     EXPECT_FALSE(part<Control>("StoryPresenter")->is_visible());
+}
+
+// An element moved after the layout pass, then the containment check run again: each move that leaves
+// the safe area or runs into a reserved area breaks the geometry rule; a hidden alert or readout may lie
+// anywhere.
+TEST_F(Hud, ContainmentCatchesAnElementThatEscapesItsBounds) {
+    const std::string ESCAPED = "Shared HUD geometry escaped safe-area, utility-reserve, or touch-band bounds";
+    enum Shown { PLAIN, ALERT, READOUT };
+    const char* const WARNING = "CombatHUD/HazardWarning";
+    struct Case {
+        const char* what;
+        const char* path;
+        Rect2 at;
+        Shown shown;
+        bool escapes;
+    };
+    const Case cases[] = {
+        {"status strip in the touch band", "CombatHUD/StatusStrip", {8, 200, 544, 30}, PLAIN, true},
+        {"economy plate in the top-right reserve", "CombatHUD/ScorePlate", {470, 8, 144, 42}, PLAIN, true},
+        {"vitals plate past the safe left edge", "CombatHUD/VitalsPlate", {-4, 6, 248, 56}, PLAIN, true},
+        {"shown alert in the touch band", WARNING, {180, 200, 280, 32}, ALERT, true},
+        {"shown readout over the top-right reserve", "TopBar", {480, 40, 120, 24}, READOUT, true},
+        {"hidden alert in the touch band", WARNING, {180, 200, 280, 32}, PLAIN, false},
+        {"hidden readout over the top-right reserve", "TopBar", {480, 40, 120, 24}, PLAIN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(profile());
+        if (c.shown == ALERT) hud->present_alert("SPORES", 5.0);
+        hud->set_debug_visible(c.shown == READOUT);
+        EXPECT_EQ(broken_contract([&] { hud->_check_containment(); }), "") << "as laid out";
+        part<Control>(c.path)->set_rect(c.at);
+        EXPECT_EQ(broken_contract([&] { hud->_check_containment(); }), c.escapes ? ESCAPED : "");
+        tree.reset();
+    }
 }
 
 TEST_F(Hud, StartUpContractsOfTheScene) {

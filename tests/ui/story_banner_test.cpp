@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "story_world.h"
 
 #include "engine/input/input_event.h"
+#include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 
@@ -87,6 +89,48 @@ TEST_F(Banner, AnAuthoredHoldCollapsesAndDismissesOnTime) {
         EXPECT_EQ(presenter()->get_event_state(id(0)), P::DISMISSED);
         EXPECT_FALSE(shown());
         EXPECT_EQ(hud->part<Label>("StoryPresenter/StoryLabel")->text(), "");
+    }
+}
+
+// At 60 frames a second the banner's times fall on whole frames: an authored 2.0 s hold starts its
+// collapse on the 111th frame (1.85 s) and, with the 0.15 s collapse counted from that frame on, is
+// dismissed on the 119th; the shortest hold, 0.5 s, collapses on the 21st; a held touch collapses
+// the banner on the 21st frame (0.35 s), not before.
+TEST_F(Banner, AtSixtyFramesASecondItsTimesEndOnTheirExactFrames) {
+    const auto frames_until = [&](const std::function<bool()>& done) {
+        int frames = 0;
+        while (!done() && frames < 400) {
+            step();
+            ++frames;
+        }
+        return frames;
+    };
+    const auto collapsing = [&] { return presenter()->collapse_remaining() > 0.0; };
+    {
+        start(2.0);
+        frame_seconds = 1.0 / 60.0;
+        request(0);
+        EXPECT_EQ(frames_until(collapsing), 111);
+        EXPECT_EQ(frames_until([&] { return state() == P::DISMISSED; }), 8);
+    }
+    {
+        tree.reset();
+        frame_seconds = FRAME;
+        start(0.5);  // the shortest hold: collapsing from 0.35 s, the 21st frame
+        frame_seconds = 1.0 / 60.0;
+        request(0);
+        EXPECT_EQ(frames_until(collapsing), 21);
+        EXPECT_EQ(frames_until([&] { return state() == P::DISMISSED; }), 8);
+    }
+    {
+        tree.reset();
+        frame_seconds = FRAME;
+        start(2.6);
+        frame_seconds = 1.0 / 60.0;
+        request(0);
+        input().push_event(InputEvent::touch(1, true, {320, 300}));
+        EXPECT_EQ(frames_until(collapsing), 21);
+        input().push_event(InputEvent::touch(1, false, {320, 300}));
     }
 }
 
@@ -252,6 +296,15 @@ TEST_F(Banner, AMarkerlessCompletionShowsInItsOwnRectangle) {
     EXPECT_EQ(presenter()->rect(), Rect2(100, 168, 440, 44));
     EXPECT_NEAR(presenter()->backplate_alpha(), 196 / 255.0f, 1e-6);
     EXPECT_FLOAT_EQ(label->offset(SIDE_TOP), -4.0f);
+    // Its backplate keeps a gap below the lifecycle's completion banner (screen y 70 to 166), which
+    // shows above it at the same time, and still holds the text.
+    auto* plate = hud->part<ColorRect>("StoryPresenter/Backplate");
+    const float plate_top = presenter()->rect().top() + plate->offset(SIDE_TOP);
+    EXPECT_GE(plate_top, 166.0f + P::COMPLETION_PLATE_GAP);
+    const float line = measure_lines(label->text(), label->font_size()).y;
+    const float box = label->offset(SIDE_TOP) + label->offset(SIDE_BOTTOM);  // top + bottom edge
+    const float text_top = presenter()->rect().top() + (box - line) / 2;      // centred in its box
+    EXPECT_GE(text_top, plate_top);
     // The settings panel hides it; closing brings it back.
     bus->settings_visibility_changed.emit(true);
     EXPECT_FALSE(shown());
@@ -262,7 +315,40 @@ TEST_F(Banner, AMarkerlessCompletionShowsInItsOwnRectangle) {
     bus->story_run_reset_requested.emit();
     EXPECT_FALSE(presenter()->is_completion_layout_active());
     EXPECT_EQ(presenter()->rect(), Rect2(72, 68, 496, 56));
+    EXPECT_EQ(plate->offset(SIDE_TOP), 0.0f) << "the story banner's plate fills it";
     EXPECT_TRUE(shows("CombatHUD/VitalsPlate"));
+}
+
+// The HUD hides the banner when it shows an outcome panel; opening and closing the settings panel
+// over the outcome must not bring it back, for a transient event as for a shown completion.
+TEST_F(Banner, TheSettingsPanelBringsNoBannerBackOverAnOutcomePanel) {
+    start(2.0);
+    request(0);
+    step(8);
+    hud->show_game_over();
+    ASSERT_FALSE(shown());
+    bus->settings_visibility_changed.emit(true);
+    bus->settings_visibility_changed.emit(false);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(hud->is_outcome_visible());
+    EXPECT_EQ(state(), P::EMPHASIZED) << "the presenter's own state stays as it is";
+
+    tree.reset();
+    std::string msg;
+    auto def = ResourceLoader::load_as<StageDefinition>("content/bonus/blackwater_bonus_run_01_stage_definition.res.json", &msg);
+    ASSERT_NE(def, nullptr) << msg;
+    make(profile(HudProfile::STATUS_MOTOR_ROW));
+    ASSERT_EQ(ready(def), "");
+    for (size_t i = 0; i < 2; ++i)
+        bus->story_event_requested.emit(def->story_event_ids[i], def->story_localization_keys[i], def->story_marker_ids[i]);
+    ASSERT_TRUE(shown());  // the completion, in its own rectangle
+    hud->show_outcome("MIRE CROSSED", "CONTINUE");
+    ASSERT_FALSE(shown());
+    bus->settings_visibility_changed.emit(true);
+    bus->settings_visibility_changed.emit(false);
+    step(64);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(state(), P::COMPLETION_PERSISTENT);
 }
 
 // On a phone with a bottom inset the completion banner rises under the lifecycle's completion
@@ -295,6 +381,11 @@ TEST_F(Banner, ARaisedCompletionKeepsItsTextOnOneLineBelowTheLifecycleBanner) {
     const float text_top = presenter()->rect().bottom() + label->offset(SIDE_BOTTOM) - presenter()->size().y -
                            measure_lines(label->text(), label->font_size()).y;
     EXPECT_GE(text_top, 166.0f);
+    // The backplate starts a gap below the lifecycle's banner, above the text.
+    auto* plate = hud->part<ColorRect>("StoryPresenter/Backplate");
+    const float plate_top = presenter()->rect().top() + plate->offset(SIDE_TOP);
+    EXPECT_EQ(plate_top, 166.0f + P::COMPLETION_PLATE_GAP);
+    EXPECT_GE(text_top, plate_top);
     // The run reset gives the scene's font and alignment back.
     bus->story_run_reset_requested.emit();
     bus->story_event_requested.emit(def->story_event_ids[0], def->story_localization_keys[0], def->story_marker_ids[0]);

@@ -74,8 +74,9 @@ struct UiWorld : ShellWorld {
     }
 
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) tree->step_frame(FRAME);
+        for (int i = 0; i < frames; ++i) tree->step_frame(frame_seconds);
     }
+    double frame_seconds = FRAME;  // a test may run at 60 frames a second instead
     Input& input() { return tree->ext<Input>(); }
     void press(const std::string& action) {
         input().inject(action, true);

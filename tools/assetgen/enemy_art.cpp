@@ -109,7 +109,24 @@ struct HoundPose {
     bool danger = false;     // tell and strike: the mouth shows the danger colour
     bool dazed = false;      // hurt and defeat: eyes shut
     float melt = 0.0f;       // defeat: 0 standing .. 1 flat on the ground
+    float rise = 0.0f;       // forequarters reared up off the ground, px at the neck (tell)
+    float fore_tuck = 0.0f;  // front feet lifted and tucked under the chest, px
+    float hackles = 0.0f;    // spines raised along the back, px (tell)
+    float bob = 0.0f;        // head raised (+) or dipped against the body's bounce, px (walk)
+    float spark = 0.0f;      // the impact burst at the struck front (first hurt frame)
 };
+
+// The impact burst of a landed hit, drawn at the struck front of the first hurt frame so the
+// contact reads while the hit stop holds the frame: a four-pointed flash with an outline.
+void impact_spark(Image& cell, Vector2 at, float size) {
+    Part b(cell);
+    const float w = size * 0.3f;
+    b.poly({at + Vector2(0.0f, -size), at + Vector2(w, -w), at + Vector2(size * 1.2f, 0.0f), at + Vector2(w, w),
+            at + Vector2(0.0f, size), at + Vector2(-w, w), at + Vector2(-size * 1.2f, 0.0f), at + Vector2(-w, -w)},
+           swamp::FOG);
+    b.circle(at, size * 0.28f, lighten(swamp::FOG, 0.6));
+    b.onto(cell);
+}
 
 struct HoundSpine {
     std::array<Vector2, 7> at;
@@ -123,7 +140,9 @@ HoundSpine hound_spine(const HoundPose& p) {
         const float t = float(k) / 6.0f;
         const float x = p.shift + (-46.0f + 68.0f * t) * p.stretch;
         const float hump = -p.arch * std::sin(float(PI) * t) - 3.0f * std::sin(float(PI) * t);
-        s.at[size_t(k)] = {x, body_y + hump + (1.0f - t) * 2.0f};
+        // Rearing lifts the front of the body on the hind legs: the spine tilts up toward the neck.
+        const float reared = -p.rise * t * t;
+        s.at[size_t(k)] = {x, body_y + hump + reared + (1.0f - t) * 2.0f};
         s.r[size_t(k)] = (8.0f + 5.0f * std::sin(float(PI) * (0.15f + 0.75f * t))) * (1.0f - 0.25f * p.melt);
     }
     return s;
@@ -159,7 +178,8 @@ Image draw_hound(const HoundPose& p) {
         auto [dx, lift] = foot(180.0f);
         hound_leg(cell, hind_hip + Vector2(3.0f, 0.0f), dx - p.splay, lift, true, 0.35, p.melt);
         auto [dx2, lift2] = foot(0.0f);
-        hound_leg(cell, fore_hip + Vector2(3.0f, 0.0f), dx2 + p.splay, lift2, false, 0.35, p.melt);
+        hound_leg(cell, fore_hip + Vector2(3.0f, 0.0f), dx2 + p.splay - p.fore_tuck * 0.3f, lift2 + p.fore_tuck, false, 0.35,
+                  p.melt);
     }
     // Tail: a tapering leech tail curling up behind.
     {
@@ -170,6 +190,17 @@ Image draw_hound(const HoundPose& p) {
         t.capsule(a, b, 8.0f * (1.0f - 0.2f * p.melt), 5.0f, HOUND_SKIN);
         t.capsule(b, c, 5.0f, 1.5f, HOUND_SKIN);
         t.onto(cell);
+    }
+    // Hackles: a crest of spines raised along the back, so the tell changes the outline itself.
+    if (p.hackles > 0.0f) {
+        Part h(cell);
+        for (size_t k = 1; k + 1 < s.at.size(); ++k) {
+            const Vector2 base = s.at[k] + Vector2(0.0f, 2.0f - s.r[k]);
+            const float tall = p.hackles * (0.6f + 0.4f * std::sin(float(PI) * float(k) / 6.0f));
+            h.poly({base + Vector2(-4.0f, 2.0f), base + Vector2(-1.0f, -tall), base + Vector2(4.0f, 2.0f)},
+                   shade(HOUND_STRIPE, 0.05));
+        }
+        h.onto(cell);
     }
     // Body: overlapping segments, belly below, ring stripes across the back, light from upper left.
     {
@@ -191,12 +222,12 @@ Image draw_hound(const HoundPose& p) {
         auto [dx, lift] = foot(0.0f);
         hound_leg(cell, hind_hip, dx - p.splay, lift, true, 0.0, p.melt);
         auto [dx2, lift2] = foot(180.0f);
-        hound_leg(cell, fore_hip, dx2 + p.splay, lift2, false, 0.0, p.melt);
+        hound_leg(cell, fore_hip, dx2 + p.splay + p.fore_tuck * 0.2f, lift2 + p.fore_tuck * 0.8f, false, 0.0, p.melt);
     }
     // Head: a wedge skull on a short neck, a hinged lower jaw, teeth and a pale eye.
     {
         const Vector2 neck = s.at[6];
-        const Vector2 skull = neck + Vector2(13.0f, -5.0f - p.rear + p.melt * 6.0f);
+        const Vector2 skull = neck + Vector2(13.0f, -5.0f - p.rear - p.bob + p.melt * 6.0f);
         const float tilt = (p.head_tilt - p.melt * 20.0f) * DEG;
         const Vector2 fwd(std::cos(tilt), -std::sin(tilt));
         const Vector2 up(fwd.y, -fwd.x);  // the skull's own up: fwd turned a quarter to the left
@@ -240,6 +271,7 @@ Image draw_hound(const HoundPose& p) {
             eye.circle(e + fwd * 0.8f, 1.0f, swamp::OUTLINE);
         }
         eye.onto(cell, false);
+        if (p.spark > 0.0f) impact_spark(cell, snout + fwd * 4.0f + Vector2(2.0f, 6.0f), 11.0f * p.spark);
     }
     clip_below_ground(cell);
     return cell;
@@ -253,26 +285,35 @@ HoundPose hound_idle(int i, int n) {
     return p;
 }
 
+// A trot that reads at a glance beside the idle: long diagonal strides with the lifted feet well off
+// the ground, the body bouncing twice a cycle, the head nodding against it, the tail swinging, and
+// the head carried low and forward.
 HoundPose hound_walk(int i, int n) {
     HoundPose p;
     const float ph = phase_of(i, n);
-    p.stride = ph, p.stride_amp = 11.0f;
-    p.crouch = 1.5f * std::fabs(std::sin(ph * DEG)), p.head_tilt = -6.0f, p.tail = 4.0f, p.jaw = 0.2f;
-    p.arch = 1.5f * std::cos(2.0f * ph * DEG);
+    const float bounce = std::cos(2.0f * ph * DEG);
+    p.stride = ph, p.stride_amp = 17.0f;
+    p.crouch = 1.5f + 2.5f * bounce, p.bob = -2.0f * bounce - 2.0f, p.head_tilt = -10.0f + 4.0f * bounce;
+    p.tail = 3.0f + 6.0f * std::sin(ph * DEG), p.jaw = 0.25f, p.shift = 3.0f;
+    p.arch = 2.0f - 1.5f * bounce, p.stretch = 1.04f;
     return p;
 }
 
-// The attack strip follows the lunge's timeline: two tell frames (crouch, then reared and coiled),
-// the lunge at full reach, and two frames of pulling back.
+// The attack strip follows the lunge's timeline: two tell frames (the hackles rising as it rocks
+// back, then reared up on its hind legs with the front feet off the ground, crest up, tail high and
+// jaw wide, a silhouette half again as tall as its walk), the lunge at full reach, and two frames
+// of pulling back.
 HoundPose hound_attack(int i, int n) {
     HoundPose p;
     const float t = float(i) / float(std::max(1, n - 1));
     if (i == 0) {
-        p.crouch = 7.0f, p.rear = 6.0f, p.head_tilt = 18.0f, p.jaw = 0.55f, p.tail = 8.0f, p.arch = 4.0f;
-        p.splay = -3.0f, p.danger = true;
+        p.crouch = 6.0f, p.rise = 12.0f, p.rear = 8.0f, p.head_tilt = 22.0f, p.jaw = 0.7f, p.tail = 14.0f;
+        p.arch = 5.0f, p.shift = -4.0f, p.stretch = 0.92f, p.splay = -3.0f, p.fore_tuck = 4.0f, p.hackles = 11.0f;
+        p.danger = true;
     } else if (i == 1) {
-        p.crouch = 9.0f, p.rear = 11.0f, p.head_tilt = 30.0f, p.jaw = 1.0f, p.tail = 12.0f, p.arch = 7.0f;
-        p.shift = -6.0f, p.stretch = 0.88f, p.splay = -5.0f, p.danger = true;
+        p.crouch = 4.0f, p.rise = 26.0f, p.rear = 12.0f, p.head_tilt = 38.0f, p.jaw = 1.0f, p.tail = 22.0f;
+        p.arch = 6.0f, p.shift = -9.0f, p.stretch = 0.84f, p.splay = -6.0f, p.fore_tuck = 12.0f, p.hackles = 15.0f;
+        p.danger = true;
     } else if (i == 2) {
         p.crouch = 2.0f, p.rear = -3.0f, p.head_tilt = -4.0f, p.jaw = 0.85f, p.shift = 14.0f, p.stretch = 1.22f;
         p.splay = 12.0f, p.tail = -2.0f, p.danger = true;
@@ -288,12 +329,13 @@ HoundPose hound_hurt(int i, int n) {
     const float t = progress_of(i, n);
     p.shift = -7.0f + 4.0f * t, p.rear = 8.0f - 5.0f * t, p.head_tilt = 28.0f - 18.0f * t;
     p.arch = 7.0f - 4.0f * t, p.tail = 10.0f - 6.0f * t, p.jaw = 0.7f - 0.4f * t, p.stretch = 0.92f;
-    p.dazed = true;
+    p.dazed = true, p.spark = i == 0 ? 1.0f : 0.0f;
     return p;
 }
 
 HoundPose hound_defeat(int i, int n) {
     HoundPose p = hound_hurt(0, 2);
+    p.spark = i == 0 ? 1.0f : 0.0f;  // a finishing hit shows its contact too
     const float t = progress_of(i, n);
     p.melt = t, p.crouch = 6.0f * t, p.rear = 8.0f * (1.0f - t), p.tail = -2.0f * t, p.arch = 6.0f * (1.0f - t);
     p.jaw = 0.5f, p.stretch = 1.0f + 0.12f * t;
@@ -321,6 +363,7 @@ struct GruntPose {
     bool dazed = false;
     float smear = 0.0f;    // strike streak behind the club head
     float fallen = 0.0f;   // defeat: 0 standing .. 1 face down
+    float spark = 0.0f;    // the impact burst at the struck chest (first hurt frame)
 };
 
 Image draw_grunt(const GruntPose& p) {
@@ -441,6 +484,7 @@ Image draw_grunt(const GruntPose& p) {
         l.circle(hand, 7.0f, GRUNT_BELLY);
         l.onto(cell);
     }
+    if (p.spark > 0.0f) impact_spark(cell, chest + Vector2(22.0f, 6.0f), 12.0f * p.spark);
     clip_below_ground(cell);
     return cell;
 }
@@ -462,23 +506,42 @@ GruntPose grunt_walk(int i, int n) {
     return p;
 }
 
-// Tell: the club raised high over the head (the raised limb a player learns); then the club coming
-// over mid-arc, the smash in front at full reach, and the heavy recovery.
-GruntPose grunt_attack(int i, int /*n*/) {
+// The attack strip is timed by the club record's 15 frames a second, one frame for every 1/15 s
+// of the attack clock (16 frames, so the clock's last instant still lands on a recovery frame): a
+// gathering frame, the club held high over the head through the tell (the raised limb a player
+// learns), one mid-arc frame as the tell ends, and the smash at full reach from the hit window's
+// first tick, since a hit there freezes the grunt on that frame for the hit stop; then the club's
+// head low with the dust thrown up, and the heavy recovery lifting the club back to the shoulder.
+GruntPose grunt_attack(int i, int n) {
     GruntPose p;
     if (i == 0) {
-        p.lean = -6.0f, p.crouch = 2.0f, p.club_arm = 160.0f, p.club_elbow = 20.0f, p.club = 10.0f;
-        p.off_arm = 40.0f, p.off_elbow = 20.0f, p.danger = true;
-    } else if (i == 1) {
-        // Shown from late in the tell into the hit window: the club coming over, mid-arc.
+        p.lean = 2.0f, p.crouch = 4.0f, p.club_arm = 110.0f, p.club_elbow = 30.0f, p.club = 0.0f;
+        p.off_arm = 20.0f, p.off_elbow = 30.0f, p.danger = true;
+    } else if (i <= 4) {
+        // The tell: the club high, the body rocking back a little further each frame.
+        const float k = float(i - 1) / 3.0f;
+        p.lean = -4.0f - 4.0f * k, p.crouch = 2.0f + k, p.club_arm = 155.0f + 7.0f * k, p.club_elbow = 20.0f;
+        p.club = 10.0f, p.off_arm = 40.0f, p.off_elbow = 20.0f, p.danger = true;
+    } else if (i == 5) {
+        // Mid-arc: the club coming over, for the tell's last frame only.
         p.lean = 10.0f, p.crouch = 5.0f, p.club_arm = 135.0f, p.club_elbow = 5.0f, p.club = 0.0f, p.hip_x = 2.0f;
         p.off_arm = 20.0f, p.off_elbow = 30.0f, p.danger = true, p.smear = 0.6f, p.stance = 14.0f;
-    } else if (i == 2) {
-        p.lean = 30.0f, p.crouch = 8.0f, p.club_arm = 95.0f, p.club_elbow = -5.0f, p.club = 0.0f, p.hip_x = 5.0f;
-        p.off_arm = -30.0f, p.off_elbow = 30.0f, p.danger = true, p.smear = 1.0f, p.stance = 16.0f;
+    } else if (i <= 7) {
+        // The smash at full reach, the swing's trail behind it fading over the window.
+        const float k = float(i - 6);
+        p.lean = 30.0f + 2.0f * k, p.crouch = 8.0f + k, p.club_arm = 95.0f - 3.0f * k, p.club_elbow = -5.0f;
+        p.club = 2.0f * k, p.hip_x = 5.0f, p.off_arm = -30.0f - 2.0f * k, p.off_elbow = 30.0f, p.danger = true;
+        p.smear = 1.0f - 0.3f * k, p.stance = 16.0f;
+    } else if (i == 8) {
+        // The smash landing: the club's head at its lowest and farthest.
+        p.lean = 34.0f, p.crouch = 10.0f, p.club_arm = 88.0f, p.club_elbow = -8.0f, p.club = 4.0f, p.hip_x = 6.0f;
+        p.off_arm = -34.0f, p.off_elbow = 30.0f, p.danger = true, p.smear = 0.35f, p.stance = 17.0f;
     } else {
-        p.lean = 22.0f, p.crouch = 6.0f, p.club_arm = 60.0f, p.club_elbow = 10.0f, p.club = 10.0f, p.hip_x = 3.0f;
-        p.off_arm = -20.0f, p.stance = 14.0f;
+        // Recovery, from the club low in front back toward the shoulder.
+        const float k = float(i - 9) / float(std::max(1, n - 10));
+        p.lean = 24.0f - 14.0f * k, p.crouch = 7.0f - 5.0f * k, p.club_arm = 62.0f - 22.0f * k;
+        p.club_elbow = 10.0f + 20.0f * k, p.club = 10.0f - 40.0f * k, p.hip_x = 3.0f - 3.0f * k;
+        p.off_arm = -20.0f + 8.0f * k, p.stance = 14.0f - 4.0f * k;
     }
     return p;
 }
@@ -488,11 +551,13 @@ GruntPose grunt_hurt(int i, int n) {
     const float t = progress_of(i, n);
     p.lean = -20.0f + 14.0f * t, p.hip_x = -5.0f + 3.0f * t, p.head = -2.0f;
     p.club_arm = 80.0f - 30.0f * t, p.club_elbow = 50.0f, p.off_arm = 70.0f - 50.0f * t, p.dazed = true;
+    p.spark = i == 0 ? 1.0f : 0.0f;
     return p;
 }
 
 GruntPose grunt_defeat(int i, int n) {
     GruntPose p = grunt_hurt(0, 2);
+    p.spark = i == 0 ? 1.0f : 0.0f;  // a finishing hit shows its contact too
     const float t = progress_of(i, n);
     p.fallen = t, p.lean = -10.0f + 10.0f * t, p.club_arm = 80.0f + 10.0f * t, p.club_elbow = 40.0f - 40.0f * t;
     p.club = 30.0f + 40.0f * t, p.off_arm = 40.0f + 40.0f * t, p.dazed = true;
@@ -500,12 +565,17 @@ GruntPose grunt_defeat(int i, int n) {
 }
 
 // =============================================================================================
-// Mud spider: low and wide, a mud-caked carapace on eight arched legs, a cluster of danger-red
-// eyes (it hurts by touch). Its cells are 192 x 160 with the root at (96, 144).
+// Mud spider: low and wide, a pale bone carapace with dark bands and a lit rim on eight dark arched
+// legs, caked below with the mire's olive mud, two big white eyes with danger-red pupils and two
+// small red ones (it hurts by touch): light against the dark mud, dark-legged against the pale
+// footing. Its cells are 192 x 160 with the root at (96, 144).
 
-const Color SPIDER_SHELL = mix(swamp::MUD, swamp::REED, 0.22);
-const Color SPIDER_LEG = shade(swamp::MUD, 0.15);
-const Color SPIDER_MUD = mix(swamp::MUD_DARK, swamp::MOSS_DARK, 0.3);
+const Color SPIDER_SHELL = mix(swamp::REED, swamp::FOG, 0.3);
+const Color SPIDER_RIM = mix(swamp::FOG, Color::white(), 0.4);
+const Color SPIDER_BAND = mix(swamp::MUD_DARK, swamp::OUTLINE, 0.3);
+const Color SPIDER_LEG = mix(swamp::MUD_DARK, swamp::OUTLINE, 0.2);
+const Color SPIDER_KNEE = mix(swamp::REED, swamp::FOG, 0.2);
+const Color SPIDER_MUD = mix(mix(swamp::MUD_DARK, swamp::MOSS_DARK, 0.45), swamp::DEEP_WATER, 0.2);
 
 struct SpiderPose {
     float lift = 0.0f;     // body raised by px
@@ -543,38 +613,46 @@ Image draw_spider(const SpiderPose& p) {
         const Color c = near_side ? SPIDER_LEG : shade(SPIDER_LEG, 0.35);
         l.capsule(hip, knee, 3.5f, 3.0f, c);
         l.capsule(knee, foot, 3.0f, 1.8f, c);
-        l.circle(knee, 3.2f, near_side ? lighten(SPIDER_LEG, 0.15) : c);
+        l.circle(knee, 3.2f, near_side ? SPIDER_KNEE : c);
         l.onto(cell);
     };
     for (int k = 0; k < 4; ++k) leg(k, false);
     {
         Part b(cell, R);
-        b.circle(abdomen, 21.0f - 4.0f * p.flat, SPIDER_SHELL);
-        b.circle(thorax, 14.0f - 2.0f * p.flat, SPIDER_SHELL);
-        // Mud caked over the back, light from the upper left, ridges.
-        b.circle(abdomen + Vector2(-4.0f, 8.0f), 13.0f, SPIDER_MUD);
-        b.circle(abdomen + Vector2(-8.0f, -10.0f + 3.0f * p.flat), 6.0f, lighten(SPIDER_SHELL, 0.35));
+        const float ra = 21.0f - 4.0f * p.flat, rt = 14.0f - 2.0f * p.flat;
+        // The rim: the upper-left edge of both body parts catches the light.
+        b.circle(abdomen + Vector2(-1.5f, -1.5f), ra, SPIDER_RIM);
+        b.circle(thorax + Vector2(-1.5f, -1.5f), rt, SPIDER_RIM);
+        b.circle(abdomen + Vector2(0.5f, 0.5f), ra - 0.5f, SPIDER_SHELL);
+        b.circle(thorax + Vector2(0.5f, 0.5f), rt - 0.5f, SPIDER_SHELL);
+        // Mud caked under the belly; three dark bands across the back.
+        b.circle(abdomen + Vector2(-2.0f, 11.0f), 13.0f, SPIDER_MUD);
         for (int r = -1; r <= 1; ++r)
-            b.capsule(abdomen + Vector2(float(r) * 8.0f, -14.0f), abdomen + Vector2(float(r) * 9.0f, -4.0f), 1.5f, 1.5f,
-                      shade(SPIDER_SHELL, 0.35));
+            b.capsule(abdomen + Vector2(float(r) * 9.0f - 2.0f, -15.0f + 3.0f * p.flat),
+                      abdomen + Vector2(float(r) * 10.0f, -2.0f), 2.2f, 1.8f, SPIDER_BAND);
         b.onto(cell);
     }
     for (int k = 0; k < 4; ++k) leg(k, true);
     {
         Part h(cell, R);
         const Vector2 head = thorax + Vector2(12.0f, 2.0f);
-        h.circle(head, 8.0f, shade(SPIDER_SHELL, 0.1));
+        h.circle(head, 8.5f, mix(SPIDER_SHELL, swamp::MUD_DARK, 0.55));
         h.capsule(head + Vector2(4.0f, 6.0f), head + Vector2(9.0f, 11.0f), 2.5f, 1.5f, swamp::FOG);  // fangs
         h.capsule(head + Vector2(0.0f, 7.0f), head + Vector2(3.0f, 12.0f), 2.5f, 1.5f, swamp::FOG);
         h.onto(cell);
         Part e(cell, R);
-        const Color eye = swamp::DANGER;
-        for (const Vector2 o : {Vector2(3.0f, -3.0f), Vector2(7.0f, -1.0f), Vector2(1.0f, 1.0f), Vector2(6.0f, 3.0f)}) {
-            if (p.dazed)
-                e.capsule(head + o - Vector2(1.5f, 0.0f), head + o + Vector2(1.5f, 0.0f), 0.8f, 0.8f, swamp::OUTLINE);
-            else
-                e.circle(head + o, 1.8f, eye);
+        // Two big eyes, white with red pupils, and two small red ones: they read at phone size.
+        const Vector2 big[] = {Vector2(2.0f, -3.0f), Vector2(7.5f, -1.0f)};
+        const Vector2 small[] = {Vector2(0.0f, 2.0f), Vector2(5.5f, 3.5f)};
+        for (const Vector2 o : big) {
+            if (p.dazed) {
+                e.capsule(head + o - Vector2(2.0f, 0.0f), head + o + Vector2(2.0f, 0.0f), 1.0f, 1.0f, swamp::OUTLINE);
+            } else {
+                e.circle(head + o, 2.8f, Color::white());
+                e.circle(head + o + Vector2(0.6f, 0.3f), 1.4f, swamp::DANGER);
+            }
         }
+        for (const Vector2 o : small) e.circle(head + o, 1.4f, p.dazed ? swamp::OUTLINE : swamp::DANGER);
         e.onto(cell, false);
     }
     if (p.spray > 0.0f) {

@@ -18,53 +18,63 @@ constexpr Color DANGER_HOT = Color::hex(0xffb35a);
 constexpr Color SEED = Color::hex(0xf4e08a);    // the rider's bolt, the lane art's spark colour
 constexpr Color EMBER = Color::hex(0xc8743a);   // the rider's scarf: the player's own accent
 
-// A gnarled root arching out of the track, moss on its back, danger-lit knots on its crest.
+// Each hazard is told apart by its outline and by the colour of its own tell caption, bright against
+// the dark track: a barrier is a pale arch with warm thorns standing up (jump it), a pit a long black
+// hole ringed in ice blue (jump it late), a spore pod a round pale-green pod hanging low over its own
+// lane (leave the lane).
+constexpr Color BARRIER_GLOW = Color::hex(0xffdb38);  // the "JUMP" caption's colour
+constexpr Color PIT_RIM = Color::hex(0x9ef0ff);       // the "JUMP LATE" caption's colour
+constexpr Color POD_GLOW = Color::hex(0xa8ffb3);      // the "SWIPE" caption's colour
+constexpr Color PALE_BARK = Color::hex(0xd8c48a);
+
+// A root arching out of the track with three warm thorns on its crest: a hurdle, pale on the dark.
 Image root_barrier() {
     Image img(72, 52);
-    fill_capsule(img, {6, 46}, {22, 20}, 7, 9, BARK_DARK);
-    fill_capsule(img, {22, 20}, {48, 16}, 9, 9, BARK);
-    fill_capsule(img, {48, 16}, {66, 46}, 9, 7, BARK_DARK);
-    fill_capsule(img, {20, 18}, {50, 13}, 5, 4, swamp::MOSS);
-    fill_capsule(img, {26, 14}, {40, 12}, 3, 2, swamp::MOSS_LIGHT);
-    for (float x : {14.0f, 36.0f, 58.0f}) img.fill_circle(x, x == 36.0f ? 10.0f : 30.0f, 3.0f, swamp::DANGER);
-    fill_ellipse(img, {36, 48}, 34, 4, swamp::DEEP_WATER.with_alpha(0.6f));
+    // Warm light behind the crest so the arch reads before its detail does.
+    soft_glow(img, {36, 22}, 26, BARRIER_GLOW.with_alpha(0.5f), BARRIER_GLOW, 0.35f);
+    fill_capsule(img, {7, 48}, {20, 24}, 6, 8, BARK);
+    fill_capsule(img, {20, 24}, {52, 24}, 8, 8, PALE_BARK);
+    fill_capsule(img, {52, 24}, {65, 48}, 8, 6, BARK);
+    fill_capsule(img, {20, 20}, {52, 20}, 4, 4, Color::hex(0xf2e6b8));
+    for (float x : {22.0f, 36.0f, 50.0f}) {
+        const float h = x == 36.0f ? 18.0f : 12.0f;
+        img.fill_polygon({{x - 5, 20}, {x, 20 - h}, {x + 5, 20}}, BARRIER_GLOW);
+        img.fill_polygon({{x - 2, 18}, {x, 22 - h}, {x + 1, 18}}, Color::hex(0xfff6c8));
+    }
+    fill_ellipse(img, {36, 49}, 32, 3, swamp::DEEP_WATER.with_alpha(0.8f));
     img.outline(swamp::OUTLINE);
     return img;
 }
 
-// A hole torn in the track: dark water far below, splintered edges, a danger lip at both ends.
+// A hole torn in the track: black water ringed by an ice-blue lip and pale splinters.
 Image pit_gap() {
-    Image img(168, 44);
-    img.fill_polygon({{6, 10}, {40, 4}, {128, 4}, {162, 10}, {164, 34}, {128, 40}, {40, 40}, {4, 34}}, BARK_DARK);
-    img.fill_polygon({{14, 13}, {44, 8}, {124, 8}, {154, 13}, {156, 31}, {124, 36}, {44, 36}, {12, 31}},
-                     swamp::DEEP_WATER);
-    for (int i = 0; i < 6; ++i) {
-        const float x = 30.0f + float(i) * 22.0f;
-        img.fill_rect(int(x), 20 + (i % 2) * 6, 12, 2, swamp::MURK);
-    }
+    Image img(168, 30);
+    img.fill_polygon({{4, 8}, {38, 2}, {130, 2}, {164, 8}, {164, 22}, {130, 28}, {38, 28}, {4, 22}}, PIT_RIM);
+    img.fill_polygon({{10, 10}, {40, 6}, {128, 6}, {158, 10}, {158, 20}, {128, 24}, {40, 24}, {10, 20}},
+                     swamp::OUTLINE);
+    for (int i = 0; i < 5; ++i) img.fill_rect(34 + i * 22, 14 + (i % 2) * 3, 12, 1, swamp::MURK);
     for (int i = 0; i < 7; ++i) {
-        const float x = 12.0f + float(i) * 24.0f;
-        img.fill_polygon({{x, 6}, {x + 6, 12}, {x + 12, 5}}, BARK);
-        img.fill_polygon({{x + 2, 38}, {x + 8, 32}, {x + 14, 39}}, BARK);
+        const float x = 14.0f + float(i) * 22.0f;
+        img.fill_polygon({{x, 6}, {x + 5, 11}, {x + 10, 6}}, Color::hex(0xe8fbff));
+        img.fill_polygon({{x + 2, 24}, {x + 7, 19}, {x + 12, 24}}, Color::hex(0xe8fbff));
     }
-    fill_capsule(img, {8, 12}, {8, 32}, 2, 2, swamp::DANGER);
-    fill_capsule(img, {160, 12}, {160, 32}, 2, 2, swamp::DANGER);
     img.outline(swamp::OUTLINE);
     return img;
 }
 
-// A spore pod hanging from a root tendril, glowing at its seams: it bursts on a rider in its lane.
+// A spore pod on a short stalk, its round body low in the picture so it hangs inside its own lane,
+// clear of the prizes of the lane above: pale green with a glow, danger spots round its seam.
 Image spore_trap() {
     Image img(64, 64);
-    fill_capsule(img, {32, 0}, {32, 18}, 2.5f, 2.0f, BARK_DARK);
-    soft_glow(img, {32, 38}, 24, swamp::DANGER, DANGER_HOT, 0.45f);
-    fill_ellipse(img, {32, 38}, 18, 16, swamp::MOSS_DARK);
-    fill_ellipse(img, {28, 33}, 9, 7, swamp::MOSS);
+    fill_capsule(img, {32, 20}, {32, 30}, 2.0f, 2.5f, BARK);
+    soft_glow(img, {32, 44}, 22, POD_GLOW.with_alpha(0.6f), POD_GLOW, 0.45f);
+    fill_ellipse(img, {32, 44}, 15, 14, Color::hex(0x6fd27e));
+    fill_ellipse(img, {28, 40}, 8, 6, POD_GLOW);
     for (int i = 0; i < 5; ++i) {
-        const float a = float(i) * 1.25f;
-        img.fill_circle(32.0f + std::cos(a) * 11.0f, 40.0f + std::sin(a) * 9.0f, 2.5f, swamp::DANGER);
+        const float a = 0.3f + float(i) * 0.63f;
+        img.fill_circle(32.0f + std::cos(a) * 11.0f, 45.0f + std::sin(a) * 9.0f, 2.5f, swamp::DANGER);
     }
-    img.fill_circle(24, 30, 2, swamp::FOG);
+    img.fill_circle(25, 37, 2, Color::white());
     img.outline(swamp::OUTLINE);
     return img;
 }

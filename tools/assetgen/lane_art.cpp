@@ -24,10 +24,10 @@ constexpr Vector2 BOARD_MID(96, 104);
 HeroPose cruise_stance(float phase) {
     HeroPose p;
     const float sway = std::sin(phase * 3.14159265f / 180.0f);
-    p.lean = 28.0f + 2.0f * sway, p.head = -22.0f;
-    p.thigh_f = 65.0f, p.knee_f = 110.0f;
-    p.thigh_b = -38.0f, p.knee_b = 34.0f;
-    p.arm_f = 92.0f + 6.0f * sway, p.elbow_f = 30.0f, p.blade = 40.0f;
+    p.lean = 36.0f + 2.0f * sway, p.head = -26.0f;
+    p.thigh_f = 72.0f, p.knee_f = 120.0f;
+    p.thigh_b = -44.0f, p.knee_b = 44.0f;
+    p.arm_f = 70.0f + 6.0f * sway, p.elbow_f = 24.0f, p.blade = 20.0f;
     p.arm_b = -74.0f - 6.0f * sway, p.elbow_b = -20.0f;
     p.cloak = 0.85f + 0.1f * sway, p.scarf = phase;
     return p;

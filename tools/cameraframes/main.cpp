@@ -5,7 +5,8 @@
 //
 // Writes stage01_camera_close.png, stage01_camera_moderate.png and stage01_camera_wide.png: the
 // builder lays the stage out, the hero stands at x 1300 and the camera settles on it. Exits 1 when a
-// stage does not start, a frame is not written, or the ground line (y 704) is not on screen row 320.
+// stage does not start, a frame is not written, or the ground line (y 704) is not on the screen row
+// the stage definition gives it in every zoom (the screen's middle plus ground y minus camera_center_y).
 // Also writes stage01_overlay_fight.png: the same place with the developer collision overlay on, the
 // arena planes and camera lock set, three leech hounds (attacking, telling, walking), the hero
 // walking toward them just after a hit (damage cooldown running) and the hit's marker.
@@ -19,6 +20,7 @@
 #include "actors/player/player_controller.h"
 #include "content/content_types.h"
 #include "content/enemy_definition.h"
+#include "content/stage_definition.h"
 #include "core/combat_event.h"
 #include "content/stage_catalog.h"
 #include "core/dev_settings.h"
@@ -36,7 +38,6 @@ namespace {
 using namespace kel;
 
 constexpr float HERO_X = 1300.0f;
-constexpr float GROUND_ROW = 320.0f;
 
 bool shoot(const std::string& out_dir, const std::shared_ptr<const StageCatalog>& catalog, const char* mode) {
     SceneTree tree;
@@ -55,9 +56,11 @@ bool shoot(const std::string& out_dir, const std::shared_ptr<const StageCatalog>
     for (int i = 0; i < 30; ++i) tree.step_frame(SceneTree::TICK_SECONDS);
     const Transform2D view = l->camera->view_transform({640, 360});
     const float ground_row = view.xform({HERO_X, 704.0f}).y;
-    if (std::abs(ground_row - GROUND_ROW) > 0.01f) {
+    const StageDefinition& def = *l->definition_res;
+    const float expected_row = 180.0f + float(def.ground_root_y() - def.camera_center_y);
+    if (std::abs(ground_row - expected_row) > 0.01f) {
         std::fprintf(stderr, "kelvaro-cameraframes: %s puts the ground on row %.2f, not %.0f\n", mode,
-                     double(ground_row), double(GROUND_ROW));
+                     double(ground_row), double(expected_row));
         return false;
     }
     const std::string file = out_dir + "/stage01_camera_" + mode + ".png";

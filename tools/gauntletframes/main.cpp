@@ -5,13 +5,15 @@
 // gauntlet_tell_and_chevron.png  a row of three barriers: their tells and chevrons, still off screen
 // gauntlet_mid_jump_clear.png    the rider in the air just past that row, "+%d  x%d" shown
 // gauntlet_warden_fight.png      the warden fight with shots in flight and the boss bar
+// gauntlet_completion_banner.png the warden down and the run complete, its banners up
 // gauntlet_retry_panel.png       a failed run (nobody riding) with the retry panel
-// A pilot (the tests' own) rides the first three; the fourth lets the hazards win.
+// A pilot (the tests' own) rides the first four; the last lets the hazards win.
 #include <filesystem>
 #include <string>
 
 #include "../../tests/support/gauntlet_autopilot.h"
 #include "../lane_frames.h"
+#include "core/stage_lifecycle.h"
 #include "engine/ui/label.h"
 #include "lanes/lane_gauntlet_combat_run_model.h"
 #include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
@@ -58,6 +60,11 @@ int main(int argc, char** argv) {
              for (const ProjectileView& v : combat->active_projectiles()) (v.owner == "boss" ? boss : player)++;
              return boss > 0 && player > 0 && combat->boss_health() < 6;
          }, shooting) && ride.save(out_dir, "gauntlet_warden_fight.png");
+    // The warden down and the course run out: the completion banner over the story's last line.
+    ok = ok && ride.run_until([&] { return d.is_completion_committed(); }, shooting);
+    if (ok) ride.run_frames(20);
+    ok = ok && d.lifecycle()->is_completion_banner_visible() &&
+         ride.save(out_dir, "gauntlet_completion_banner.png");
 
     lane_frames::Session<RootwayGauntletDirector> idle;
     ok = ok && idle.start(TOOL, SCENE) && idle.run_until([&] { return idle.director->model()->failed(); });

@@ -9,8 +9,11 @@
 #include "actors/enemies/mud_spider.h"
 #include "actors/player/player_controller.h"
 #include "actors/stage_loader_base.h"
+#include "content/authored_values.h"
 #include "content/directional_pit_definition.h"
+#include "content/enemy_definition.h"
 #include "content/spore_vent_definition.h"
+#include "content/stage05/mire_crossing_stage_definition.h"
 #include "content/stage02_hazard_set.h"
 #include "content/stage_definition.h"
 #include "content/traversal_obstacle_definition.h"
@@ -148,10 +151,15 @@ bool ready_to_strike(const PlayerController& hero) {
 }
 
 // Stages 01, 02 and 05 seen the same way: the hero walks right, jumps the gaps in the ground and the
-// obstacles ahead, and fights what comes within reach, facing it first. While the stage is not in
-// play (its entry, its exit, a life's respawn) the hands are still.
+// obstacles ahead, and fights what comes within reach, facing it first; in the mud crossing it hops
+// the mud and meets the spiders its own way (_cross_mire). While the stage is not in play (its
+// entry, its exit, a life's respawn) the hands are still.
 class SideScrollPolicy : public ScenePolicy {
 public:
+    // lose_one_boss_life: in the boss fight the hero first stands still until it has lost a life,
+    // so a review sees the boss retry; then it fights as always.
+    explicit SideScrollPolicy(bool lose_one_boss_life = false) : _lose_one_boss_life(lose_one_boss_life) {}
+
     // The reach of the hero's jab in front of its root, and the lowest point of its band above the
     // root (the packaged jab and duck jab shapes).
     static constexpr float JAB_NEAR = 16.0f;
@@ -173,11 +181,25 @@ public:
             hands.hold("duck", false);
             return;
         }
+        if (!_mire_spans.empty()) {
+            _cross_mire(*director, *hero, hands);
+            return;
+        }
         const float x = hero->position().x;
         // The boss appears with its fight; look for it now and then.
         if (!_boss.get() && scene_ticks % 30 == 0) _boss = find_descendant<BogrootMatriarch>(scene);
         const BogrootMatriarch* boss = _boss.get();
         if (boss && boss->state != BogrootMatriarch::STATE_DORMANT && boss->state != BogrootMatriarch::STATE_DEFEAT) {
+            if (_lose_one_boss_life) {
+                if (_lives_at_fight < 0) _lives_at_fight = director->lives;
+                if (director->lives >= _lives_at_fight) {
+                    hands.hold("move_right", false);
+                    hands.hold("move_left", false);
+                    hands.hold("duck", false);
+                    return;
+                }
+                _lose_one_boss_life = false;
+            }
             _fight_boss(*boss, *hero, hands);
             return;
         }
@@ -191,12 +213,7 @@ public:
         bool right = true;
         bool walk = true;
         bool duck = false;
-        const auto* mire = dynamic_cast<const MireCrossingLoader*>(&loader);
-        const bool on_mud = mire && mire->surface_at_x(double(x)) == "mud";
-        if (target && dynamic_cast<const MudSpider*>(target)) {
-            // A spider is shoved, not struck: walk (or hop) into it, toward where it stands.
-            right = target->position().x >= x;
-        } else if (target) {
+        if (target) {
             // The jab reaches JAB_NEAR..JAB_FAR in front of the root, at chest height; a body whose
             // hurt rectangle lies below that band takes the duck jab.
             const Rect2 hurt = target->get_hurt_rect();
@@ -226,8 +243,6 @@ public:
         hands.hold("duck", duck);
         hands.hold("move_right", walk && right);
         hands.hold("move_left", walk && !right);
-        // Mud swallows a hero who stands on it: hop on as soon as a foot touches it.
-        if (on_mud && hero->floor_contact()) hands.tap("jump");
         if (walk && right && hero->floor_contact()) {
             for (const auto& [a, b] : _hazards)
                 if (x <= a - JUMP_LEAD_MIN && x >= a - JUMP_LEAD_MAX) hands.tap("jump");
@@ -288,6 +303,198 @@ private:
         hands.hold("move_left", dx < -8.0f);
     }
 
+    // The mud crossing. Spiders hurt only by touch, and a chasing spider's touch reaches 1 px
+    // farther than the hero's shove: a hero that walks or jumps into one is touched first whenever
+    // a step ends in that pixel, and one that stands while a spider crawls in (less than a pixel a
+    // tick) always is. So the hero never walks into a spider. It waits on firm ground for each
+    // spider to come:
+    //  - one crawling in over mud that a shove would leave on the mud: the hero hops in place as
+    //    it comes and lands on its back pressing toward it, which shoves it before it can touch;
+    //    it slides deeper in and sinks, and the hero keeps still while it does;
+    //  - any other within reach of the jab: the hero strikes it from standing until it is defeated
+    //    (a struck spider is stunned and knocked back, so it cannot close in between blows).
+    // It crosses mud only while no spider is ahead within MIRE_ENGAGE, hopping as soon as a foot
+    // touches it, and never stands on mud to strike.
+    void _cross_mire(const StageDirector& director, const PlayerController& hero, PilotHands& hands) {
+        hands.hold("duck", false);
+        const float x = hero.position().x;
+        const bool grounded = hero.floor_contact();
+        const MudSpider* nearest = nullptr;
+        float nearest_d = 0.0f;
+        const MudSpider* ahead = nullptr;  // the nearest fighting spider ahead within MIRE_ENGAGE
+        float ahead_d = MIRE_ENGAGE;
+        for (const Handle<EnemyActor>& handle : director.enemies) {
+            const EnemyActor* e = handle.get();
+            if (!e || e->is_freeing() || e->health <= 0 || e->state == EnemyActor::STATE_DEFEAT) continue;
+            const auto* spider = dynamic_cast<const MudSpider*>(e);
+            if (!spider) continue;
+            const float d = spider->position().x - x;
+            if (!nearest || std::abs(d) < std::abs(nearest_d)) nearest = spider, nearest_d = d;
+            if (d >= 0.0f && d < ahead_d) ahead_d = d, ahead = spider;
+        }
+        const int at = _mire_span_at(x);
+        const bool on_mud = at >= 0 && _mire_spans[size_t(at)].mud;
+        // Mud swallows a hero who stands on it: hop on as soon as a foot touches it.
+        if (on_mud && grounded) hands.tap("jump");
+        // A hop in place that comes down on a spider's back: the hands are still until the last
+        // frames of the fall, then press toward the spider, since a hero that lands on it shoves it
+        // only while moving toward it.
+        if (_hop_ticks > 0) {
+            ++_hop_ticks;
+            const bool down = grounded && hero.position().y >= _mire_ground_y - 1.0f;
+            if (grounded && _hop_ticks > MIRE_HOP_SETTLE_TICKS) _hop_landed = true;
+            if ((!down || _hop_ticks <= MIRE_HOP_SETTLE_TICKS) && _hop_ticks <= MIRE_HOP_MAX_TICKS) {
+                const bool press = !grounded && !_hop_landed && hero.velocity.y > 0.0f &&
+                                   hero.position().y >= _mire_ground_y - MIRE_HOP_PRESS_HEIGHT;
+                hands.hold("move_right", press && _hop_dir > 0.0f);
+                hands.hold("move_left", press && _hop_dir < 0.0f);
+                return;
+            }
+            _hop_ticks = 0;
+        }
+        if (nearest && grounded && !on_mud) {
+            const float ad = std::abs(nearest_d);
+            const float dir = nearest_d >= 0.0f ? 1.0f : -1.0f;
+            // A spider sliding from a shove (it cannot touch) or sinking: the mud finishes it; keep
+            // still unless it crawls back within the touch's reach.
+            const bool sliding = nearest->state == MudSpider::STATE_PUSHED;
+            const bool settling = sliding || nearest->mud_sink_depth_px > 0.0;
+            // An unshoved spider crawling in over mud that a shove would leave on the mud: wait for
+            // it and hop in place as it comes, so the hero comes down on its back and shoves it.
+            const bool sinkable = !settling && nearest->state == MudSpider::STATE_CHASE &&
+                                  _mire_sinks_after_shove(x, dir);
+            // The hop begins when the spider will have crawled to MIRE_SHOVE_DISTANCE by the time
+            // the hero comes down; a little nearer still does, nearer than that it is struck.
+            const float speed = nearest->definition ? float(nearest->definition->move_speed) : 0.0f;
+            const float hop_at = MIRE_SHOVE_DISTANCE + speed * MIRE_HOP_DOWN_SECONDS;
+            if (sliding || (settling && ad > MIRE_CLOSE) || (sinkable && ad >= hop_at - MIRE_HOP_LATE)) {
+                if (sinkable && ad <= hop_at && std::abs(hero.velocity.x) < 1.0f &&
+                    (hero.get_state_name() == PlayerController::STATE_IDLE ||
+                     hero.get_state_name() == PlayerController::STATE_RUN)) {
+                    hands.tap("jump");
+                    _hop_ticks = 1;
+                    _hop_landed = false;
+                    _hop_dir = dir;
+                }
+                if (settling || ad < MIRE_WAIT_DISTANCE) {
+                    hands.hold("move_right", false);
+                    hands.hold("move_left", false);
+                    return;
+                }
+            }
+        }
+        // A spider within the jab's reach: stop, face it, strike.
+        if (nearest && grounded && !on_mud) {
+            const Rect2 hurt = nearest->get_hurt_rect();
+            const bool right = nearest_d >= 0.0f;
+            const float near_edge = right ? hurt.position.x - x : x - hurt.end().x;
+            if (near_edge < JAB_FAR - 6.0f) {
+                hands.hold(right ? "move_left" : "move_right", false);
+                if (hero.get_facing_right() != right) {
+                    // Turn to face it with one tick of input toward it.
+                    hands.hold(right ? "move_right" : "move_left", true);
+                    return;
+                }
+                hands.hold(right ? "move_right" : "move_left", false);
+                // Only from (almost) standing: at speed the press starts the tackle, whose lunge
+                // carries the hero into the spider's touch.
+                if (ready_to_strike(hero) && std::abs(hero.velocity.x) < MIRE_JAB_SPEED) hands.tap("attack");
+                return;
+            }
+        }
+        // Where to stand: with a spider ahead, short of it on the firm ground the hero is on (or,
+        // from mud, the firm ground behind), so it crawls into reach; else on to the right.
+        float goal = MIRE_OPEN_GOAL;
+        if (ahead) {
+            int home = at;
+            if (on_mud) {
+                // Over mud: on to the firm ground ahead when the hop lands clear of the spider,
+                // else back.
+                const float vy = hero.velocity.y;
+                const float g = float(hero.gravity);
+                const float drop = std::max(0.0f, _mire_ground_y - hero.position().y);
+                const float t = grounded ? -2.0f * float(hero.jump_speed) / g
+                                         : (vy + std::sqrt(std::max(0.0f, vy * vy + 2.0f * g * drop))) / g;
+                const float landing = x + (grounded ? float(hero.run_speed) : std::max(0.0f, hero.velocity.x)) * t;
+                const float crawl = ahead->definition ? float(ahead->definition->move_speed) * t : 0.0f;
+                const bool on = ahead_d - crawl - (landing - x) > MIRE_LAND_CLEARANCE;
+                const int step = on ? 1 : -1;
+                home = at + step;
+                while (home >= 0 && home < int(_mire_spans.size()) && _mire_spans[size_t(home)].mud) home += step;
+                if (home >= int(_mire_spans.size())) home = -1;
+            }
+            goal = x + ahead_d - MIRE_STAND_OFF;
+            if (home >= 0) {
+                const MireSpan& firm = _mire_spans[size_t(home)];
+                goal = std::clamp(goal, std::min(firm.x0 + MIRE_EDGE, firm.x1), std::max(firm.x1 - MIRE_EDGE, firm.x0));
+            }
+        }
+        // Let go early enough that the hero's braking ends at the goal.
+        const float vx = hero.velocity.x;
+        const float brake = vx * vx / (2.0f * float(hero.ground_friction));
+        const float dx = goal - x;
+        hands.hold("move_right", dx > MIRE_GOAL_TOLERANCE + (vx > 0.0f ? brake : 0.0f));
+        hands.hold("move_left", dx < -(MIRE_GOAL_TOLERANCE + (vx < 0.0f ? brake : 0.0f)));
+    }
+
+    // Whether a spider shoved from MIRE_SHOVE_DISTANCE toward dir slides onto mud and stays on
+    // that mud, crawling back, until it has sunk deep enough or comes within MIRE_CLOSE.
+    bool _mire_sinks_after_shove(float x, float dir) const {
+        const int slid = _mire_span_at(x + dir * (MIRE_SHOVE_DISTANCE + float(MudSpider::PUSH_DISPLACEMENT_PX)));
+        const int back = _mire_span_at(x + dir * MIRE_CLOSE);
+        return slid >= 0 && slid == back && _mire_spans[size_t(slid)].mud;
+    }
+
+    struct MireSpan {
+        float x0 = 0.0f;
+        float x1 = 0.0f;
+        bool mud = false;
+    };
+
+    // The span holding x as the stage tells it (a span holds its left end, the last also its
+    // right end), or -1 outside them all (firm ground).
+    int _mire_span_at(float x) const {
+        for (size_t i = 0; i < _mire_spans.size(); ++i) {
+            const MireSpan& s = _mire_spans[i];
+            if (s.x0 <= x && (x < s.x1 || (i + 1 == _mire_spans.size() && x == s.x1))) return int(i);
+        }
+        return -1;
+    }
+
+    // The mud crossing: a spider this far ahead or nearer holds the hero on firm ground; the hero
+    // stands this far short of it, keeps this far from the mud's edge (room for the jab's forward
+    // step), and with no spider ahead walks on toward this x.
+    static constexpr float MIRE_ENGAGE = 700.0f;
+    static constexpr float MIRE_STAND_OFF = 80.0f;
+    static constexpr float MIRE_EDGE = 36.0f;
+    static constexpr float MIRE_GOAL_TOLERANCE = 4.0f;
+    static constexpr float MIRE_OPEN_GOAL = 1e9f;
+    // Below the move catalog's neutral speed (72 px/s) a released stick jabs.
+    static constexpr float MIRE_JAB_SPEED = 60.0f;
+    // A chasing spider's touch lands within 54 px (root to root); one that has touched cannot
+    // again until it has been 62 px away. Nearer than MIRE_CLOSE the hero strikes whatever the
+    // spider is doing.
+    static constexpr float MIRE_CLOSE = 62.0f;
+    // The hop in place: from the ground the hero's feet are above a spider's back from its 8th
+    // tick to its 38th and come down on it in the 39th (the hop begins a frame after the press),
+    // while the spider crawls nearer; the hero lands on it with the roots MIRE_SHOVE_DISTANCE
+    // apart (the press at the end carries the hero some 3 px on), well inside the 53 px a shove
+    // reaches and clear of the touch while the hero is low. The shoved spider, some 84 px off
+    // after its slide, sinks in half a second, before it crawls back within touch. The hop's
+    // hands run for at least MIRE_HOP_SETTLE_TICKS frames and at most MIRE_HOP_MAX_TICKS, until
+    // the hero stands on the ground again.
+    static constexpr float MIRE_SHOVE_DISTANCE = 45.0f;
+    static constexpr float MIRE_HOP_DOWN_SECONDS = 40.0f / 60.0f;
+    static constexpr float MIRE_HOP_LATE = 6.0f;  // a hop begun this much late still lands on it
+    static constexpr int MIRE_HOP_SETTLE_TICKS = 3;
+    static constexpr int MIRE_HOP_MAX_TICKS = 90;
+    // The fall's last frames, from this high above the ground: the press toward the spider.
+    static constexpr float MIRE_HOP_PRESS_HEIGHT = 80.0f;
+    // A spider to be shoved holds the hero still from this near on.
+    static constexpr float MIRE_WAIT_DISTANCE = 100.0f;
+    // A hop over mud goes on only when it lands at least this far short of the spider ahead.
+    static constexpr float MIRE_LAND_CLEARANCE = 110.0f;
+
     bool _vent_ahead_unsafe(const StageDirector& director, float x) const {
         const auto* stage02 = dynamic_cast<const Stage02Director*>(&director);
         for (const SporeVentDefinition* vent : _vents) {
@@ -325,6 +532,18 @@ private:
                 _hazards.emplace_back(float(gap.x), float(gap.y));
             }
         }
+        if (const auto* mire = dynamic_cast<const MireCrossingLoader*>(&loader))
+            if (const MireCrossingStageDefinition* def = mire->mire_definition())
+                for (const Dict& row : def->mud_spans) {
+                    MireSpan span;
+                    double x0 = 0.0, x1 = 0.0;
+                    dict_pair(row, "x_range", 0.0, 0.0, x0, x1);
+                    span.x0 = float(x0);
+                    span.x1 = float(x1);
+                    span.mud = dict_text(row, "surface", "safe") == "mud";
+                    _mire_spans.push_back(span);
+                    _mire_ground_y = float(def->ground_y);
+                }
         if (auto* builder = dynamic_cast<StageLoader*>(&loader)) {
             const auto& spans = builder->get_ground_spans();
             for (size_t i = 1; i < spans.size(); ++i)
@@ -333,9 +552,16 @@ private:
     }
 
     Handle<BogrootMatriarch> _boss;
+    bool _lose_one_boss_life = false;
+    int _lives_at_fight = -1;
     bool _hazards_read = false;
     std::vector<std::pair<float, float>> _hazards;
     std::vector<const SporeVentDefinition*> _vents;
+    std::vector<MireSpan> _mire_spans;
+    float _mire_ground_y = 0.0f;
+    int _hop_ticks = 0;  // frames since a shoving hop in place began; 0 when none runs
+    float _hop_dir = 0.0f;  // toward the spider it comes down on
+    bool _hop_landed = false;  // it has come down (on the spider's back or the ground)
 };
 
 // Lane steps through the lane actions, one press at a time, until the target lane is reached.
@@ -479,6 +705,24 @@ bool Autopilot::is_stage_id(std::string_view id) {
 }
 Autopilot::~Autopilot() = default;
 
+// Read off the public state before each frame: a drop since the last frame is a hit or a lost life.
+void Autopilot::_count_losses(Node& scene) {
+    if (_tallies.empty() || _tallies.back().stage != _scene_name) return;
+    StageTally& tally = _tallies.back();
+    int vitals = -1;
+    if (auto* lane = dynamic_cast<RootwayGauntletDirector*>(&scene)) {
+        if (const LaneGauntletRunModel* model = lane->model()) vitals = model->integrity();
+    } else if (auto* loader = dynamic_cast<StageLoaderBase*>(&scene)) {
+        if (const PlayerController* hero = loader->get_player()) vitals = hero->health;
+    }
+    if (vitals >= 0 && _last_vitals >= 0 && vitals < _last_vitals) ++tally.hits;
+    _last_vitals = vitals;
+    const CampaignFlow* flow = CampaignFlow::find(_tree);
+    const int lives = flow ? flow->campaign_lives : -1;
+    if (lives >= 0 && _last_lives >= 0 && lives < _last_lives) tally.lives_lost += _last_lives - lives;
+    _last_lives = lives;
+}
+
 // A stage scene is the stage whose entry the campaign holds open while it plays its entry; the
 // landing screen is its own kind.
 std::string Autopilot::_identify(Node& scene) const {
@@ -494,7 +738,7 @@ std::unique_ptr<ScenePolicy> Autopilot::_policy_for(Node& scene, const std::stri
     if (dynamic_cast<RootwayGauntletDirector*>(&scene)) return std::make_unique<GauntletPolicy>();
     if (dynamic_cast<BonusLaneStageDirector*>(&scene)) return std::make_unique<BonusPolicy>();
     if (dynamic_cast<StageLoaderBase*>(&scene) && scene.node_at_as<StageDirector>("StageDirector"))
-        return std::make_unique<SideScrollPolicy>();
+        return std::make_unique<SideScrollPolicy>(_lose_one_boss_life && id == CampaignFlow::STAGE02_ID);
     return std::make_unique<IdlePolicy>();
 }
 
@@ -510,7 +754,10 @@ void Autopilot::before_frame() {
         _scenes.push_back(_scene_name);
         _policy = _policy_for(*scene, _scene_name);
         _scene_ticks = 0;
+        if (is_stage_id(_scene_name)) _tallies.push_back({_scene_name});
+        _last_vitals = _last_lives = -1;
     }
+    _count_losses(*scene);
     const bool back_home = _scene_name == LANDING && _scenes.size() > 1;
     if (_scene_ticks == FIRST_SCREEN_TICKS && (_scene_name != LANDING || back_home))
         _screen_due = back_home ? "landing_screen_end" : "first_screen_" + _scene_name;

@@ -64,6 +64,14 @@ public:
     virtual void step(Node& scene, PilotHands& hands, uint64_t scene_ticks) = 0;
 };
 
+// What a stage cost the autopilot: the hits it took (each drop of the hero's health or of the lane
+// rider's integrity) and the campaign lives it lost there.
+struct StageTally {
+    std::string stage;
+    int hits = 0;
+    int lives_lost = 0;
+};
+
 class Autopilot {
 public:
     static constexpr const char* LANDING = "ui/landing_screen";
@@ -76,20 +84,28 @@ public:
     explicit Autopilot(SceneTree& tree, std::string start_at = "");
     static bool is_stage_id(std::string_view id);
     ~Autopilot();
+    // In the stage-02 boss fight the hero first stands still until it has lost a life (a review of
+    // the boss retry); off by default.
+    void set_lose_one_boss_life(bool on) { _lose_one_boss_life = on; }
 
     void before_frame();
     bool done() const { return _done; }
     // The scenes entered so far: LANDING or a stage id.
     const std::vector<std::string>& scenes() const { return _scenes; }
+    // Frames stepped in the current scene so far.
+    uint64_t scene_ticks() const { return _scene_ticks; }
     // Non-empty when the frame about to run shows a scene's first screen: the name to save it under
     // ("first_screen_swamp_walk_01", "landing_screen_end").
     const std::string& screen_due() const { return _screen_due; }
     // The landing screen's record line when the campaign was done.
     const std::string& record_line() const { return _record_line; }
+    // One entry per stage entered, in order.
+    const std::vector<StageTally>& tallies() const { return _tallies; }
 
 private:
     std::string _identify(Node& scene) const;
     std::unique_ptr<ScenePolicy> _policy_for(Node& scene, const std::string& id) const;
+    void _count_losses(Node& scene);
 
     SceneTree& _tree;
     PilotHands _hands;
@@ -101,7 +117,11 @@ private:
     std::vector<std::string> _scenes;
     std::string _screen_due;
     std::string _record_line;
+    std::vector<StageTally> _tallies;
+    int _last_vitals = -1;  // health or integrity seen last frame; -1 when none
+    int _last_lives = -1;
     bool _done = false;
+    bool _lose_one_boss_life = false;
 };
 
 }  // namespace kel

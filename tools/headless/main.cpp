@@ -6,12 +6,17 @@
 //                    [--show-debug-hud] [--mouse-as-touch] [--help]
 //   kelvaro-headless --autopilot [--start-at STAGE_ID] [--first-screens DIR] [--frames MAX]
 //                    [--user-dir DIR] [--trace-bus FILE]
+//                    [--review-visibility] [--review-frames DIR] [--lose-boss-life]
 //
 // Frames are 1/60 s, so frame N runs tick N-1. The game's clock moves by exactly one tick a frame,
 // so a run does not depend on how fast the machine is. --autopilot plays the campaign from the
 // landing screen through the five stages and back (at most MAX frames, 15 minutes of play by
 // default), or from the stage button STAGE_ID to the end, writes each stage's first screen and the landing screen at the end as PNG into DIR,
-// and reports the scenes it passed and every error logged on the way. A shot is the frame drawn after tick T. Every
+// and reports the scenes it passed and every error logged on the way. --review-visibility measures
+// every frame how much of the hero and of each threat the touch controls hide and prints the table
+// (visibility_review.h); --review-frames saves that review's moments as PNG into DIR;
+// --lose-boss-life lets the hero lose one life in the boss fight first, so the boss retry is seen.
+// A shot is the frame drawn after tick T. Every
 // argument, the input timeline and the output folder are checked before anything runs: a bad one
 // is a message and exit status 2. Bad packaged data stops the run with its sentence and status 1.
 #include <cerrno>
@@ -25,8 +30,10 @@
 
 #include "app/game_arguments.h"
 #include "app/game_boot.h"
+#include "core/campaign_flow.h"
 #include "engine/app/application.h"
 #include "engine/app/input_timeline.h"
+#include "engine/audio/audio_server.h"
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
@@ -38,6 +45,7 @@
 #include "engine/render/textures.h"
 #include "autopilot.h"
 #include "headless_trace.h"
+#include "visibility_review.h"
 
 namespace {
 
@@ -50,7 +58,8 @@ constexpr const char* USAGE =
     "                        [--data-root DIR] [--shot-every N | --shots T1,T2,...] [--out DIR]\n"
     "                        [--trace-bus [FILE]] [--show-debug-hud] [--mouse-as-touch] [--help]\n"
     "       kelvaro-headless --autopilot [--start-at STAGE_ID] [--first-screens DIR] [--frames MAX]\n"
-    "                        [--user-dir DIR] [--trace-bus FILE]\n";
+    "                        [--user-dir DIR] [--trace-bus FILE]\n"
+    "                        [--review-visibility] [--review-frames DIR] [--lose-boss-life]\n";
 
 // The autopilot's default frame limit: fifteen minutes of play.
 constexpr long AUTOPILOT_MAX_FRAMES = 15 * 60 * 60;
@@ -62,6 +71,9 @@ struct Options {
     bool autopilot = false;
     std::string start_at;
     std::string first_screens_dir;
+    bool review_visibility = false;
+    std::string review_frames_dir;
+    bool lose_boss_life = false;
     std::string input_file;
     long shot_every = 0;
     std::set<long> shots;
@@ -114,6 +126,13 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
         } else if (is("--first-screens")) {
             o.first_screens_dir = value("--first-screens");
             if (o.first_screens_dir.empty()) usage("--first-screens needs a folder");
+        } else if (a == "--review-visibility") {
+            o.review_visibility = true;
+        } else if (is("--review-frames")) {
+            o.review_frames_dir = value("--review-frames");
+            if (o.review_frames_dir.empty()) usage("--review-frames needs a folder");
+        } else if (a == "--lose-boss-life") {
+            o.lose_boss_life = true;
         } else if (is("--input")) {
             o.input_file = value("--input");
         } else if (is("--user-dir")) {
@@ -150,8 +169,11 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
     }
     if (o.autopilot && (!o.input_file.empty() || o.shot_every > 0 || !o.shots.empty() || !o.scene.empty()))
         usage("--autopilot plays the campaign itself: no --input, --scene, --shots or --shot-every");
-    if ((!o.first_screens_dir.empty() || !o.start_at.empty()) && !o.autopilot)
-        usage("--first-screens and --start-at need --autopilot");
+    if ((!o.first_screens_dir.empty() || !o.start_at.empty() || o.review_visibility || !o.review_frames_dir.empty() ||
+         o.lose_boss_life) &&
+        !o.autopilot)
+        usage("--first-screens, --start-at, --review-visibility, --review-frames and --lose-boss-life need --autopilot");
+    if (!o.review_frames_dir.empty()) o.review_visibility = true;
     if (o.autopilot && !o.frames_given) o.frames = AUTOPILOT_MAX_FRAMES;
     return o;
 }
@@ -164,18 +186,27 @@ bool make_folder(const std::string& dir, const char* option) {
     return true;
 }
 
+// A stage that cannot be opened ends a run at once, with the loader's sentence.
+int stop_for(const std::string& open_failure) {
+    std::fprintf(stderr, "kelvaro-headless: %s\n", open_failure.c_str());
+    return kel::EXIT_CANNOT_RUN;
+}
+
 // Plays the campaign with the autopilot. Frames are drawn only for the first screens it saves.
-int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& clock) {
+int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& clock,
+                  const std::string& open_failure) {
     kel::Renderer& renderer = tree.ext<kel::Renderer>();
     const bool screens = !o.first_screens_dir.empty();
-    if (screens) {
-        make_folder(o.first_screens_dir, "--first-screens");
-        renderer.use_software_surface();
-    }
+    if (screens) make_folder(o.first_screens_dir, "--first-screens");
+    if (!o.review_frames_dir.empty()) make_folder(o.review_frames_dir, "--review-frames");
+    if (screens || !o.review_frames_dir.empty()) renderer.use_software_surface();
     renderer.set_frame_drawing(false);
     // Art is decoded only when a frame that shows it is drawn.
     kel::Textures::set_deferred_decoding(true);
     kel::Autopilot pilot(tree, o.start_at);
+    pilot.set_lose_one_boss_life(o.lose_boss_life);
+    std::unique_ptr<kel::VisibilityReview> review;
+    if (o.review_visibility) review = std::make_unique<kel::VisibilityReview>(tree, o.review_frames_dir);
     long f = 0;
     // Wall time of every frame, and apart those in which a new scene came in (its loading).
     double wall = 0.0, load_wall = 0.0;
@@ -189,12 +220,16 @@ int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& cl
         const auto frame_start = std::chrono::steady_clock::now();
         clock.advance_seconds(kel::SceneTree::TICK_SECONDS);
         tree.step_frame(kel::SceneTree::TICK_SECONDS);
+        if (!open_failure.empty()) return stop_for(open_failure);
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frame_start).count();
         wall += spent;
         if (tree.current_scene() != scene_before) {
             load_wall += spent;
             ++loads;
         }
+        // A frame that brought a new scene in is the autopilot's next scene: it names it next frame.
+        if (review && !pilot.scenes().empty() && tree.current_scene() == scene_before)
+            review->observe(pilot.scenes().back(), pilot.scene_ticks());
         if (!screen.empty()) {
             const std::string file = o.first_screens_dir + "/" + screen + ".png";
             if (!renderer.save_png(file)) {
@@ -211,6 +246,8 @@ int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& cl
                  pilot.done() ? "campaign done" : "campaign NOT done", f, double(f) * kel::SceneTree::TICK_SECONDS,
                  development ? "development" : "release", road.c_str());
     std::fprintf(stderr, "autopilot: landing screen record \"%s\"\n", pilot.record_line().c_str());
+    for (const kel::StageTally& t : pilot.tallies())
+        std::fprintf(stderr, "autopilot: %s: hits %d, lives lost %d\n", t.stage.c_str(), t.hits, t.lives_lost);
     // Speed: wall time of the frames against the play time they stood for, and the steady frames
     // (those without a scene coming in) on their own.
     const double play = double(f) * kel::SceneTree::TICK_SECONDS;
@@ -220,6 +257,10 @@ int run_autopilot(const Options& o, kel::SceneTree& tree, kel::HeadlessClock& cl
                  "%.1f us, %ld scene loads in %.3f s\n",
                  wall, play, wall > 0.0 ? play / wall : 0.0, f ? wall * 1e6 / double(f) : 0.0, steady,
                  steady ? (wall - load_wall) * 1e6 / double(steady) : 0.0, loads, load_wall);
+    if (review) {
+        review->print(stdout);
+        for (const std::string& file : review->frames_written()) std::fprintf(stderr, "review frame: %s\n", file.c_str());
+    }
     return pilot.done() ? 0 : kel::EXIT_CANNOT_RUN;
 }
 
@@ -243,6 +284,8 @@ int run(const Options& o, kel::Application& app) {
         tree.ext<kel::Renderer>().use_software_surface();
     }
 
+    // Nobody hears the driver: voices move on as they would, without their samples being summed.
+    tree.ext<kel::AudioServer>().set_output_discarded(true);
     kel::boot_game(tree);
     if (std::string error; !timeline.check_actions(tree.ext<kel::Input>(), &error))
         usage(kel::strf("--input %s: %s", o.input_file.c_str(), error.c_str()));
@@ -251,10 +294,17 @@ int run(const Options& o, kel::Application& app) {
         trace = std::make_unique<kel::HeadlessTrace>(tree, o.trace_file);
         if (!trace->ok()) return kel::EXIT_BAD_ARGUMENTS;
     }
-    kel::open_first_scene(tree, kel::first_scene_path());
+    kel::Object open_watch;
+    std::string open_failure;
+    if (auto* flow = kel::CampaignFlow::find(tree))
+        flow->stage_open_failed.connect(&open_watch, [&](const std::string&, const std::string& sentence) {
+            if (open_failure.empty()) open_failure = sentence;
+        });
+    if (kel::open_first_scene(tree, kel::first_scene_path()) != kel::Error::OK)
+        return stop_for(kel::strf("scene '%s' could not be opened", kel::first_scene_path().c_str()));
     // The first scene enters at the end of this zero-length frame, before any tick.
     tree.step_frame(0.0);
-    if (o.autopilot) return run_autopilot(o, tree, *clock);
+    if (o.autopilot) return run_autopilot(o, tree, *clock, open_failure);
 
     for (long f = 0; f < o.frames; ++f) {
         const uint64_t tick = tree.tick_count();
@@ -269,6 +319,8 @@ int run(const Options& o, kel::Application& app) {
                 return kel::EXIT_CANNOT_RUN;
             }
         }
+        // After the frame's shot, so the frame that shows the failure is still written.
+        if (!open_failure.empty()) return stop_for(open_failure);
     }
     return 0;
 }

@@ -11,7 +11,10 @@
 
 #include <unistd.h>
 
+#include "actors/enemies/bogroot_matriarch.h"
+#include "actors/player/player_controller.h"
 #include "app/game_boot.h"
+#include "content/stage_definition.h"
 #include "core/stage_bus.h"
 #include "engine/app/application.h"
 #include "engine/core/scene_tree.h"
@@ -19,6 +22,8 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "stages/lane_stage_director.h"
+#include "stages/stage_loader.h"
+#include "stages/swamp_walk_02/stage02_director.h"
 #include "ui/stage_hud.h"
 
 namespace {
@@ -55,6 +60,38 @@ void ride_to_completion(StageHUD& h) {
     auto* director = dynamic_cast<kel::LaneStageDirector*>(h.parent());
     for (int i = 0; director && !director->is_completion_committed() && i < 60 * 60; ++i)
         h.tree()->step_frame(kel::SceneTree::TICK_SECONDS);
+}
+
+// Stage 02 won as a player would end it: the regular encounters counted as cleared (their story
+// event asked for as their clear would), the hero carried into the boss fight and kept from harm,
+// the open core struck with the boss at its last point, and frames run until the stage is complete
+// and its banner is up.
+void defeat_the_boss(StageHUD& h) {
+    kel::SceneTree& tree = *h.tree();
+    auto* d = h.parent()->node_at_as<kel::Stage02Director>("StageDirector");
+    kel::PlayerController* hero = d ? d->get_player() : nullptr;
+    if (!hero) return;
+    const kel::StageDefinition& def = *d->stage->definition_res;
+    if (auto* bus = tree.service<kel::StageBus>(kel::StageBus::SERVICE_NAME))
+        bus->story_event_requested.emit(def.story_event_ids[1], def.story_localization_keys[1],
+                                        def.story_marker_ids[1]);
+    using D02 = kel::Stage02Director;
+    d->completed_encounter_ids = {D02::HOUND_ENCOUNTER_ID, D02::GATE_ENCOUNTER_ID};
+    d->current_encounter_index = 1;
+    auto frame = [&] {
+        hero->invulnerability_remaining = 1000.0;
+        tree.step_frame(kel::SceneTree::TICK_SECONDS);
+    };
+    hero->set_position({5150, 704});
+    frame();
+    hero->set_position({5160, 704});
+    frame();
+    kel::BogrootMatriarch* boss = d->get_boss();
+    for (int i = 0; boss && !boss->is_core_exposed() && i < 60 * 60; ++i) frame();
+    if (!boss || !boss->is_core_exposed()) return;
+    boss->health = 1;
+    boss->resolve_player_attack(boss->get_exposed_core_rect(), "player_jab", 1000);
+    for (int i = 0; d->run_state != kel::StageDirector::RUN_STAGE_COMPLETE && i < 60 * 10; ++i) frame();
 }
 
 bool draw(const Shot& shot, bool phone, const std::string& out_dir, const std::string& user_dir) {
@@ -114,6 +151,7 @@ int main(int argc, char** argv) {
              h.update_economy(1264);
              h.update_boss_health(5, 8);
          }},
+        {"swamp_walk_02", "swamp_walk_02_complete", [](StageHUD& h) { defeat_the_boss(h); }, true, 20},
         {"swamp_walk_02", "swamp_walk_02_alert",
          [](StageHUD& h) {
              without_story(h);

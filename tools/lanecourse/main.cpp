@@ -36,7 +36,17 @@ struct HazardRow {
     const char* lanes;
 };
 
-const std::vector<float> LANE_Y = {150.0f, 215.0f, 280.0f};
+// Screen rows of the lanes. The bonus run has no buttons: its lanes sit low enough that the rider in
+// the top lane stays clear of the HUD's rows. The gauntlet's bottom lane keeps every hazard above
+// its Jump and Shoot buttons when it enters, and its top lane keeps the rider on screen at the top of
+// a jump.
+const std::vector<float> BONUS_LANE_Y = {194.0f, 248.0f, 302.0f};
+const std::vector<float> GAUNTLET_LANE_Y = {150.0f, 206.0f, 262.0f};
+// The gauntlet's jump: lower than the course default so the rider stays on screen; a barrier's 44 px
+// still clears for the middle 56% of the jump.
+constexpr double GAUNTLET_JUMP_PEAK = 64.0;
+// A hazard's tell and chevron show 1.6 s before the rider meets it (the rule asks for 1.2 s).
+constexpr double TELEGRAPH_DISTANCE = 1536.0;
 
 // The bonus token run: 9000 units at 900 per second. Single prizes teach the lanes, choice rows
 // offer a bronze against a richer tier one or two lanes away.
@@ -96,6 +106,7 @@ std::shared_ptr<LaneRunHazardDefinition> make_hazard(int row_number, double dist
     h->encounter_id = kel::strf("rootway_row_%02d", row_number);
     h->distance = distance;
     h->lane_index = lane;
+    h->telegraph_distance = TELEGRAPH_DISTANCE;
     if (kind == 'P') {
         h->kind = LaneRunHazardDefinition::PIT_GAP;
         h->clear_points = 150;
@@ -137,7 +148,7 @@ Json course_head(const char* type, const Course& c) {
 Json bonus_course() {
     BonusCourseDefinition c;
     c.course_id = "rootway_token_run";
-    c.lane_y_values = LANE_Y;
+    c.lane_y_values = BONUS_LANE_Y;
     c.tokens = make_tokens(BONUS_ROWS, "token");
     c.validate();
     Json course = course_head("BonusCourseDefinition", c);
@@ -148,7 +159,8 @@ Json bonus_course() {
 Json gauntlet_course() {
     LaneGauntletCourseDefinition c;
     c.course_id = "rootway_gauntlet_04";
-    c.lane_y_values = LANE_Y;
+    c.lane_y_values = GAUNTLET_LANE_Y;
+    c.jump_peak_height = GAUNTLET_JUMP_PEAK;
     c.tokens = make_tokens(GAUNTLET_PRIZES, "prize");
     int row_number = 0;
     for (const HazardRow& row : GAUNTLET_HAZARDS) {

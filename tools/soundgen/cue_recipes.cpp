@@ -15,6 +15,12 @@ constexpr double TAU = 6.28318530717958647692;
 
 GeneratedSound one_shot(const std::vector<EffectLayer>& layers) { return {render_effect(layers, RATE), std::nullopt}; }
 
+// A one-shot peak-scaled to its own level (dBFS), so it sits in the mix beside the others rather
+// than at the one level every older effect shares.
+GeneratedSound one_shot_at(double peak_dbfs, const std::vector<EffectLayer>& layers) {
+    return {render_effect(layers, RATE, std::pow(10.0, peak_dbfs / 20.0)), std::nullopt};
+}
+
 EffectLayer noise(uint32_t seed, double hold, Adsr env, double cut0, double cut1, double gain = 1.0, double start = 0.0) {
     EffectLayer l = layer(Waveform::NOISE, 1.0, 0.0, hold, env, gain, start);
     l.tone.seed = seed;
@@ -50,7 +56,7 @@ std::vector<EffectLayer> join(std::vector<std::vector<EffectLayer>> parts) {
 // --- the hero ---
 
 // A bright, quick swish: high noise whose filter opens and closes.
-GeneratedSound sfx_player_jab_swing() {
+GeneratedSound sfx_player_dagger_swing() {
     return one_shot({noise(11, 0.07, Adsr{0.03, 0.04, 0.5, 0.06}, 2500, 7000),
                      layer(Waveform::SINE, 900, 1500, 0.06, Adsr{0.02, 0.03, 0.3, 0.04}, 0.15)});
 }
@@ -85,7 +91,57 @@ GeneratedSound sfx_life_loss() {
                      layer(Waveform::TRIANGLE, 146.83, 110.0, 0.4, Adsr{0.01, 0.2, 0.6, 0.12}, 0.6)});
 }
 
+// --- the lane rider (stage 04) ---
+
+// The rider's shot: a bright sling-bolt "thwip", a square ping dropping an octave over a hiss of
+// air, quicker and more tonal than the dagger's swish so the two never sound alike.
+GeneratedSound sfx_rider_shot() {
+    EffectLayer hiss = noise(89, 0.02, Adsr{0.001, 0.015, 0.3, 0.03}, 9000, 5000, 0.45);
+    hiss.high_pass = 3000;
+    return one_shot_at(-6.0, {square(1760, 880, 0.05, Adsr{0.001, 0.03, 0.5, 0.04}, 0.25, 0.55),
+                              layer(Waveform::SINE, 2350, 1570, 0.06, Adsr{0.002, 0.04, 0.4, 0.05}, 0.35), hiss});
+}
+
 // --- regular enemies ---
+
+// Each enemy kind swings with its own sound, lower and rougher than anything the hero makes.
+
+// Leech hound: the jaw snapping shut, a bony clack and a second one, over a short rising snarl.
+GeneratedSound sfx_hound_snap() {
+    EffectLayer snarl = layer(Waveform::SAW, 120, 190, 0.11, Adsr{0.01, 0.05, 0.7, 0.05}, 0.6);
+    snarl.cutoff_start = 700;
+    snarl.cutoff_end = 1400;
+    EffectLayer clack = noise(101, 0.008, Adsr{0.0005, 0.006, 0.2, 0.015}, 4500, 2500, 1.0);
+    clack.high_pass = 1200;
+    EffectLayer clack2 = clack;
+    clack2.tone.seed = 103;
+    clack2.start = 0.065;
+    clack2.gain = 0.7;
+    return one_shot_at(-7.0, {snarl, clack, clack2,
+                              layer(Waveform::SQUARE, 540, 300, 0.02, Adsr{0.0005, 0.015, 0.3, 0.02}, 0.25, 0.065)});
+}
+
+// Mire grunt: the root club's heavy low whoosh swelling through the swing, with a grunted "hup".
+GeneratedSound sfx_grunt_club() {
+    EffectLayer whoosh = noise(107, 0.2, Adsr{0.06, 0.08, 0.8, 0.08}, 900, 260, 1.0);
+    EffectLayer hup = square(150, 96, 0.1, Adsr{0.005, 0.04, 0.6, 0.05}, 0.3, 0.45);
+    hup.cutoff_start = 700;
+    hup.cutoff_end = 500;
+    return one_shot_at(-5.0, {whoosh, hup, layer(Waveform::SINE, 82, 60, 0.16, Adsr{0.04, 0.06, 0.6, 0.08}, 0.5, 0.05)});
+}
+
+// Mud spider: a dry skitter of leg ticks running out, with a faint chitter under it.
+GeneratedSound sfx_spider_skitter() {
+    std::vector<EffectLayer> ticks;
+    for (int k = 0; k < 6; ++k) {
+        EffectLayer t = noise(uint32_t(109 + k), 0.004, Adsr{0.0005, 0.003, 0.2, 0.01}, 5000, 3000, 1.0 - 0.12 * k,
+                              0.026 * k);
+        t.high_pass = 1800;
+        ticks.push_back(t);
+    }
+    ticks.push_back(square(720, 640, 0.12, Adsr{0.01, 0.04, 0.5, 0.05}, 0.2, 0.12));
+    return one_shot_at(-10.0, ticks);
+}
 
 GeneratedSound sfx_enemy_hurt() {
     return one_shot({square(620, 330, 0.08, Adsr{0.002, 0.04, 0.6, 0.05}, 0.3, 0.6),
@@ -249,17 +305,29 @@ std::vector<CueRecipe> cue_recipes() {
     const std::string sfx = "assets/audio/sfx/";
     const std::string s01 = "assets/audio/stage01/";
     const std::string s02 = "assets/audio/stage02/";
+    const std::string s04 = "assets/audio/stage04/";
     using F = CueFile;
-    auto cue = [](std::string folder, std::string id, const char* what, GeneratedSound (*render)(), F file,
-                  double gain, double cooldown, int limit, const char* priority) {
-        return CueRecipe{{folder + id + ".wav", what, render}, id, file, gain, cooldown, limit, priority};
+    auto cue_at = [](std::string path, std::string id, const char* what, GeneratedSound (*render)(), F file,
+                     double gain, double cooldown, int limit, const char* priority) {
+        return CueRecipe{{std::move(path), what, render}, id, file, gain, cooldown, limit, priority};
+    };
+    auto cue = [&](std::string folder, std::string id, const char* what, GeneratedSound (*render)(), F file,
+                   double gain, double cooldown, int limit, const char* priority) {
+        return cue_at(folder + id + ".wav", id, what, render, file, gain, cooldown, limit, priority);
     };
     return {
-        cue(sfx, "sfx_player_jab_swing", "hero attack swish", sfx_player_jab_swing, F::BASE, -2.0, 0.05, 2, "medium"),
+        cue(sfx, "sfx_player_dagger_swing", "hero attack swish", sfx_player_dagger_swing, F::BASE, -2.0, 0.05, 2, "medium"),
+        // The gauntlet asks for the rider's shot by this id; the hero's attacks swing with the
+        // dagger cue above.
+        cue_at(s04 + "sfx_rider_shot.wav", "sfx_player_jab_swing", "lane rider's shot, sling-bolt thwip", sfx_rider_shot,
+               F::BASE, -3.0, 0.05, 2, "medium"),
         cue(sfx, "sfx_attack_hit", "hit thump and crack", sfx_attack_hit, F::BASE, -1.0, 0.03, 3, "high"),
         cue(sfx, "sfx_player_jump_takeoff", "hero take-off chirp", sfx_player_jump_takeoff, F::BASE, -4.0, 0.08, 1, "low"),
         cue(sfx, "sfx_player_hurt", "hero hit taken, dull", sfx_player_hurt, F::BASE, -1.0, 0.2, 1, "high"),
         cue(sfx, "sfx_life_loss", "falling three-note life loss", sfx_life_loss, F::BASE, -2.0, 0.5, 1, "critical_state"),
+        cue(sfx, "sfx_hound_snap", "leech hound's lunge, jaw snap", sfx_hound_snap, F::BASE, -2.0, 0.05, 2, "medium_high"),
+        cue(sfx, "sfx_grunt_club", "mire grunt's club, low whoosh", sfx_grunt_club, F::BASE, -2.0, 0.08, 2, "medium_high"),
+        cue(sfx, "sfx_spider_skitter", "mud spider's skitter", sfx_spider_skitter, F::BASE, -4.0, 0.08, 2, "low"),
         cue(sfx, "sfx_enemy_hurt", "enemy yelp", sfx_enemy_hurt, F::BASE, -3.0, 0.06, 2, "medium"),
         cue(sfx, "sfx_enemy_defeat", "enemy falling croak", sfx_enemy_defeat, F::BASE, -2.0, 0.05, 2, "high"),
         cue(sfx, "sfx_wave_complete", "two-note wave chime", sfx_wave_complete, F::BASE, -3.0, 0.5, 1, "high"),
@@ -269,7 +337,10 @@ std::vector<CueRecipe> cue_recipes() {
         cue(sfx, "ui_guidance_nudge", "soft guidance blip", ui_guidance_nudge, F::BASE, -6.0, 1.5, 1, "low"),
         cue(s01, "ambience_swamp_soft_loop", "swamp murmur, frogs and drips, loop 0 to 480000",
             ambience_swamp_soft_loop, F::STAGE01, -4.0, 0.0, 1, "ambient"),
-        cue(s01, "sfx_player_land_swamp", "hero landing squelch", sfx_player_land_swamp, F::STAGE01, -4.0, 0.1, 1, "low"),
+        // The gauntlet plays assets/audio/stage01/sfx_player_land_swamp.wav when the rider's board
+        // lands, so that path holds the board's knock and the hero's squelch lives beside it.
+        cue_at(s01 + "sfx_player_land_mud.wav", "sfx_player_land_swamp", "hero landing squelch", sfx_player_land_swamp,
+               F::STAGE01, -4.0, 0.1, 1, "low"),
         cue(s02, "sfx_boss_mire_mark", "rising mire tell", sfx_boss_mire_mark, F::STAGE02, -2.0, 0.12, 2, "critical_tell"),
         cue(s02, "sfx_boss_root_tell", "rising root growl tell", sfx_boss_root_tell, F::STAGE02, -2.0, 0.2, 1, "critical_tell"),
         cue(s02, "sfx_boss_root_wave", "rolling root rumble", sfx_boss_root_wave, F::STAGE02, -2.0, 0.1, 2, "critical_hazard"),

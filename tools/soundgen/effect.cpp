@@ -18,6 +18,13 @@ void low_pass(std::vector<double>& signal, int rate, double cutoff_start, double
     }
 }
 
+void high_pass(std::vector<double>& signal, int rate, double cutoff) {
+    if (cutoff <= 0.0) return;
+    std::vector<double> low = signal;
+    low_pass(low, rate, cutoff, cutoff);
+    for (size_t i = 0; i < signal.size(); ++i) signal[i] -= low[i];
+}
+
 EffectLayer layer(Waveform wave, double f0, double f1, double hold, Adsr env, double gain, double start) {
     EffectLayer l;
     l.tone.wave = wave;
@@ -36,6 +43,7 @@ PcmBuffer render_effect(const std::vector<EffectLayer>& layers, int rate, double
     for (const EffectLayer& l : layers) {
         std::vector<double> s = render_tone(l.tone, rate);
         low_pass(s, rate, l.cutoff_start, l.cutoff_end);
+        high_pass(s, rate, l.high_pass);
         frames = std::max<int64_t>(frames, std::llround(l.start * rate) + int64_t(s.size()));
         rendered.push_back(std::move(s));
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/combat_event.h"
 #include "core/stage_bus.h"
 #include "engine/audio/audio_server.h"
+#include "engine/audio/audio_stream_player.h"
 #include "engine/core/scene_tree.h"
 #include "engine/os/headless_clock.h"
 #include "engine/os/os.h"
@@ -52,10 +54,12 @@ struct MixWorld {
     Node* enemy = nullptr;
     Node* boss = nullptr;
 
+    MusicManager* music = nullptr;
+
     explicit MixWorld(bool with_music) {
         OS::get().set_clock(clock);
         bus = tree.add_service(std::make_unique<StageBus>());
-        if (with_music) tree.add_service(std::make_unique<MusicManager>());
+        if (with_music) music = tree.add_service(std::make_unique<MusicManager>());
         sfx = tree.add_service(std::make_unique<CombatSFXManager>());
         hero = _hero.get();  // outside the tree: the records need only its type
         enemy = _hound.get();
@@ -68,7 +72,7 @@ struct MixWorld {
         e.cue_id = cue;
         bus->combat_event.emit(e);
     }
-    void swing() { record(CombatEvent::ATTACK_STARTED, nullptr, 5, "sfx_player_jab_swing"); }
+    void swing(const std::string& cue = "sfx_player_dagger_swing") { record(CombatEvent::ATTACK_STARTED, nullptr, 5, cue); }
     void hit(Node* target, int health_after, const std::string& cue, bool defeat = false) {
         record(CombatEvent::HIT_ACCEPTED, target, 0, cue);
         record(CombatEvent::DAMAGE_APPLIED, target, health_after);
@@ -188,6 +192,133 @@ std::vector<double> stage02_music_road() {
         12.0);
 }
 
+// Stage 01's mixed wave in nine seconds, with its music and the swamp ambience: the hero's dagger
+// against a hound's snapping lunge and a grunt's club, hits both ways, a hop into the mud, the
+// defeats and the clear.
+std::vector<double> stage01_fight() {
+    MixWorld w(true);
+    Node* hero = w.hero;
+    Node* foe = w.enemy;
+    StageBus* bus = w.bus;
+    return w.run(
+        {
+            {0.0, [&] { bus->stage_ready.emit(stage("swamp_walk_01")); }},
+            {0.3, [&] { bus->wave_state_changed.emit("active", 3); }},
+            {1.0, [&] { w.swing("sfx_hound_snap"); }},
+            {1.05, [&] { w.hit(hero, 4, "sfx_attack_hit"); }},
+            {1.6, [&] { w.swing(); }},
+            {1.7, [&] { w.hit(foe, 1, "sfx_attack_hit"); }},
+            {2.2, [&] { w.swing("sfx_grunt_club"); }},
+            {2.3, [&] { w.swing(); }},
+            {2.4, [&] { w.hit(foe, 2, "sfx_attack_hit"); }},
+            {3.0, [&] { w.swing("sfx_grunt_club"); }},
+            {3.05, [&] { w.hit(hero, 3, "sfx_attack_hit"); }},
+            {3.6, [&] { bus->player_jump_accepted.emit(); }},
+            {4.1, [&] { bus->player_landed.emit(); }},
+            {4.4, [&] { w.swing(); }},
+            {4.5, [&] { w.hit(foe, 0, "sfx_attack_hit", true); }},
+            {5.0, [&] { w.swing("sfx_hound_snap"); }},
+            {5.5, [&] { w.swing(); }},
+            {5.6, [&] { w.hit(foe, 1, "sfx_attack_hit"); }},
+            {5.9, [&] { w.swing(); }},
+            {6.0, [&] { w.hit(foe, 0, "sfx_attack_hit", true); }},
+            {6.4, [&] { w.hit(hero, 2, ""); }},
+            {6.8, [&] { w.swing(); }},
+            {6.9, [&] { w.hit(foe, 0, "sfx_attack_hit", true); }},
+            {7.3, [&] { bus->encounter_cleared.emit("swamp_walk_01__mixed_roles_02", 450); }},
+            {7.3, [&] { bus->wave_state_changed.emit("complete", 0); }},
+            {7.4, [&] { w.sfx->play_cue("sfx_wave_complete"); }},
+        },
+        9.0);
+}
+
+// The gauntlet's warden fight in eight seconds, on the lane music: the director's own four sound
+// players (the board's take-off and landing knock, a hit, a clear) and the shots it asks the sound
+// service for by name, the rider's and the warden's.
+std::vector<double> stage04_gauntlet_fight() {
+    MixWorld w(true);
+    struct Player {
+        const char* id;
+        const char* path;
+        double gain_db;
+    };
+    // As the gauntlet director sets them up.
+    const Player players[] = {{"jump", "assets/audio/stage01/sfx_player_jump_takeoff.wav", -4.0},
+                              {"land", "assets/audio/stage01/sfx_player_land_swamp.wav", -5.0},
+                              {"hit", "assets/audio/sfx/sfx_player_hurt.wav", -1.5},
+                              {"clear", "assets/audio/sfx/sfx_wave_complete.wav", -3.0}};
+    std::map<std::string, AudioStreamPlayer*> by_id;
+    for (const Player& p : players) {
+        auto player = std::make_unique<AudioStreamPlayer>(std::string("GauntletSFX_") + p.id);
+        player->set_bus("SFX");
+        player->set_volume_db(p.gain_db);
+        player->set_stream(w.tree.ext<AudioServer>().load(p.path));
+        by_id[p.id] = static_cast<AudioStreamPlayer*>(w.tree.root()->add_child(std::move(player)));
+    }
+    auto sound = [&](const char* id) {
+        by_id[id]->stop();
+        by_id[id]->play();
+    };
+    CombatSFXManager* sfx = w.sfx;
+    StageBus* bus = w.bus;
+    return w.run(
+        {
+            {0.0, [&] { bus->stage_ready.emit(stage("rootway_gauntlet_04")); }},
+            {0.0, [&] { w.music->play_stage04_music(); }},
+            {0.8, [&] { sfx->play_cue("sfx_player_jab_swing"); }},
+            {1.3, [&] { sfx->play_cue("sfx_boss_root_wave"); }},
+            {1.5, [&] { sound("jump"); }},
+            {2.1, [&] { sound("land"); }},
+            {2.4, [&] { sfx->play_cue("sfx_player_jab_swing"); }},
+            {2.9, [&] { sound("clear"); }},
+            {3.3, [&] { sfx->play_cue("sfx_boss_root_wave"); }},
+            {3.9, [&] { sound("hit"); }},
+            {4.4, [&] { sfx->play_cue("sfx_player_jab_swing"); }},
+            {4.7, [&] { sfx->play_cue("sfx_player_jab_swing"); }},
+            {5.0, [&] { sound("clear"); }},
+            {5.4, [&] { sound("jump"); }},
+            {5.6, [&] { sfx->play_cue("sfx_boss_root_wave"); }},
+            {5.95, [&] { sound("land"); }},
+            {6.3, [&] { sfx->play_cue("sfx_player_jab_swing"); }},
+            {6.7, [&] { sound("clear"); }},
+            {6.7, [&] { sound("clear"); }},
+        },
+        8.0);
+}
+
+// The mud crossing's gauntlet of spiders in eight seconds, as it sounds coming from stage 01 (the
+// ambience carried on; stage 05 starts no music of its own here): the walls' checkpoint, the
+// dagger against spiders that only hurt by touch, hops out of the mud, the clear and the end.
+std::vector<double> stage05_mire_fight() {
+    MixWorld w(false);
+    Node* hero = w.hero;
+    Node* spider = w.enemy;
+    StageBus* bus = w.bus;
+    return w.run(
+        {
+            {0.0, [&] { bus->stage_ready.emit(stage("swamp_walk_01")); }},
+            {0.2, [&] { bus->stage_ready.emit(stage("mire_crossing_05")); }},
+            {0.5, [&] { bus->checkpoint_activated.emit("mire_crossing_05__spider_gauntlet_01", Vector2i{1900, 704}); }},
+            {1.1, [&] { w.swing(); }},
+            {1.2, [&] { w.hit(spider, 2, "sfx_attack_hit"); }},
+            {1.7, [&] { w.hit(hero, 4, ""); }},
+            {2.2, [&] { bus->player_jump_accepted.emit(); }},
+            {2.7, [&] { bus->player_landed.emit(); }},
+            {3.0, [&] { w.swing(); }},
+            {3.1, [&] { w.hit(spider, 1, "sfx_attack_hit"); }},
+            {3.5, [&] { w.swing(); }},
+            {3.6, [&] { w.hit(spider, 0, "sfx_attack_hit", true); }},
+            {4.2, [&] { w.record(CombatEvent::ENEMY_DEFEATED, spider); }},
+            {4.8, [&] { bus->player_jump_accepted.emit(); }},
+            {5.3, [&] { bus->player_landed.emit(); }},
+            {5.6, [&] { w.swing(); }},
+            {5.7, [&] { w.hit(spider, 0, "sfx_attack_hit", true); }},
+            {6.1, [&] { bus->encounter_cleared.emit("mire_crossing_05__spider_gauntlet_01", 540); }},
+            {7.0, [&] { bus->stage_completed.emit("mire_crossing_05", 980, 140.0); }},
+        },
+        8.0);
+}
+
 }  // namespace
 
 bool write_mixdowns(const std::string& dir) {
@@ -195,6 +326,9 @@ bool write_mixdowns(const std::string& dir) {
     std::filesystem::create_directories(dir, ec);
     bool ok = write_mono(dir + "/scripted_fight.wav", scripted_fight());
     ok = write_mono(dir + "/stage02_music_road.wav", stage02_music_road()) && ok;
+    ok = write_mono(dir + "/stage01_fight.wav", stage01_fight()) && ok;
+    ok = write_mono(dir + "/stage04_gauntlet_fight.wav", stage04_gauntlet_fight()) && ok;
+    ok = write_mono(dir + "/stage05_mire_fight.wav", stage05_mire_fight()) && ok;
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "sound_catalog.h"
 
+#include <cmath>
+
 #include "effect.h"
 #include "music_recipes.h"
 #include "note_sequence.h"
@@ -154,6 +156,21 @@ GeneratedSound sfx_runner_jump_takeoff() {
             std::nullopt};
 }
 
+// The runner's board back on the rootway: a short wooden knock with a scuff, no mud in it (the
+// hero's stage-01 squelch is its own file), peak-scaled to -7 dBFS to sit under the shots.
+GeneratedSound sfx_runner_board_land() {
+    ToneSpec scuff;
+    scuff.wave = Waveform::NOISE;
+    scuff.seed = 97u;
+    scuff.hold = 0.02;
+    scuff.envelope = Adsr{0.001, 0.012, 0.3, 0.03};
+    EffectLayer grit{scuff, 0.0, 0.35, 2400.0, 900.0, 600.0};
+    return {render_effect({layer(Waveform::SINE, 170, 95, 0.05, Adsr{0.001, 0.03, 0.4, 0.05}, 1.0),
+                           layer(Waveform::TRIANGLE, 430, 360, 0.025, Adsr{0.001, 0.015, 0.3, 0.03}, 0.4), grit},
+                          RATE, std::pow(10.0, -7.0 / 20.0)),
+            std::nullopt};
+}
+
 }  // namespace
 
 std::vector<SoundRecipe> sound_catalog() {
@@ -170,6 +187,7 @@ std::vector<SoundRecipe> sound_catalog() {
          sfx_bonus_token_collect},
         {"assets/audio/stage01/sfx_player_jump_takeoff.wav", "lane runner board take-off chirp, 0.13 s",
          sfx_runner_jump_takeoff},
+        {"assets/audio/stage01/sfx_player_land_swamp.wav", "lane runner board landing knock", sfx_runner_board_land},
     };
     for (SoundRecipe& r : music_recipes()) out.push_back(std::move(r));
     return out;

@@ -9,6 +9,7 @@
 #include "content/boss_definition.h"
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "engine/render/sprite2d.h"
 #include "engine/render/textures.h"
@@ -115,8 +116,8 @@ void BogrootMatriarch::_update_attack_instances(double delta) {
             wave.root.x += float(double(wave.direction) * d.root_wave_speed_px_per_second * delta);
             _place_effect(wave.node, wave.root);
             _show_effect_frame(wave.node, ROOT_WAVE_CELL,
-                               int(std::floor(wave.elapsed * ROOT_WAVE_FPS)) % EFFECT_FRAMES);
-            if (wave.elapsed >= d.root_wave_max_lifetime_seconds || wave.root.x < float(d.arena_planes_x.x) ||
+                               int(time_steps(wave.elapsed, ROOT_WAVE_FPS)) % EFFECT_FRAMES);
+            if (time_reached(wave.elapsed, d.root_wave_max_lifetime_seconds) || wave.root.x < float(d.arena_planes_x.x) ||
                 wave.root.x > float(d.arena_planes_x.y))
                 _begin_root_wave_recoil(wave);
             else
@@ -124,14 +125,14 @@ void BogrootMatriarch::_update_attack_instances(double delta) {
         } else {
             wave.recoil_elapsed += delta;
             _show_effect_frame(wave.node, ROOT_WAVE_CELL,
-                               std::max(0, 3 - int(std::floor(wave.recoil_elapsed * ROOT_WAVE_FPS))));
+                               std::max(0, 3 - int(time_steps(wave.recoil_elapsed, ROOT_WAVE_FPS))));
         }
     }
     if (MireEffectRecord* effect = _mire_effect) {
         effect->elapsed += delta;
         const double rate = effect->active ? MIRE_IMPACT_FPS : MIRE_MARKER_FPS;
         _show_effect_frame(effect->node, effect->active ? MIRE_IMPACT_CELL : MIRE_MARKER_CELL,
-                           int(std::floor(effect->elapsed * rate)) % EFFECT_FRAMES);
+                           int(time_steps(effect->elapsed, rate)) % EFFECT_FRAMES);
         if (effect->active) _test_mire_damage(*effect);
     }
 }

@@ -8,6 +8,7 @@
 #include "content/boss_definition.h"
 #include "core/collision_layers.h"
 #include "engine/core/contract.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "engine/render/animated_sprite2d.h"
 
@@ -139,7 +140,7 @@ void BogrootMatriarch::on_tick(double delta) {
         return;
     }
     state_elapsed_seconds += delta;
-    state_remaining_seconds = std::max(0.0, state_remaining_seconds - delta);
+    count_down(state_remaining_seconds, delta);
     if (state == STATE_LUMBER)
         _walking_step(delta);
     else if (state == STATE_CYCLE_READ || state == STATE_RECOVERY)
@@ -149,16 +150,15 @@ void BogrootMatriarch::on_tick(double delta) {
     if (_halted) return;
     if (state == STATE_CORE_EXPOSED) {
         // The exposure ends only by its own clock, which stands still during hit reactions.
-        exposure_remaining_seconds = std::max(0.0, exposure_remaining_seconds - delta);
-        if (exposure_remaining_seconds <= 0.0) _enter_state(STATE_RECOVERY);
+        if (count_down(exposure_remaining_seconds, delta)) _enter_state(STATE_RECOVERY);
         return;
     }
     if (state == STATE_ROOT_WAVE && phase == 2 && !_phase_two_wave_two_launched &&
-        state_elapsed_seconds >= definition->phase2_wave_pair_spacing_seconds) {
+        time_reached(state_elapsed_seconds, definition->phase2_wave_pair_spacing_seconds)) {
         _phase_two_wave_two_launched = true;
         _spawn_root_wave();
     }
-    if (state_remaining_seconds <= 0.0) _on_state_time_out();
+    if (time_spent(state_remaining_seconds)) _on_state_time_out();
 }
 
 void BogrootMatriarch::_walking_step(double delta) {

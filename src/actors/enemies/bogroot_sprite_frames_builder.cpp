@@ -113,6 +113,13 @@ std::shared_ptr<AnimationSet> BogrootSpriteFramesBuilder::build_from(const BossD
             if (!contract_check(r[0] && r[1] && r[2] == double(CELL.x) && r[3] == double(CELL.y),
                                 strf("Bogroot animation '%s' frame region must measure 512 x 256", name.c_str())))
                 return failed();
+            // The region must lie on its page, or the frame would draw clipped or empty.
+            if (!contract_check(*r[0] >= 0.0 && *r[1] >= 0.0 && *r[0] + CELL.x <= double(page->width()) &&
+                                    *r[1] + CELL.y <= double(page->height()),
+                                strf("Bogroot animation '%s' frame region at (%s, %s) lies outside its page %s (%d x %d)",
+                                     name.c_str(), real_text(*r[0]).c_str(), real_text(*r[1]).c_str(),
+                                     page_path.c_str(), page->width(), page->height())))
+                return failed();
             frames->add_frame(name, AtlasRegion(page, Rect2(float(*r[0]), float(*r[1]), CELL.x, CELL.y)));
         }
         seen.push_back(name);

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "engine/render/animated_sprite2d.h"
 
@@ -164,7 +165,7 @@ bool EnemyActor::is_attack_commit_ready() const {
     const PlayerController* hero = _live_target();
     if (!uses_attack_queue() || !attack_queue_eligible || !hero) return false;
     const Vector2 d = _target_root(*hero) - position();
-    return attack_queue_age_seconds + COMMIT_GATE_TOLERANCE >= definition->attack_queue_min_age_seconds &&
+    return time_reached(attack_queue_age_seconds, definition->attack_queue_min_age_seconds) &&
            std::fabs(double(d.x)) <= definition->attack_commit_max_root_distance + COMMIT_GATE_TOLERANCE &&
            std::fabs(double(d.y)) <= definition->attack_commit_max_vertical_distance + COMMIT_GATE_TOLERANCE;
 }
@@ -274,8 +275,8 @@ void EnemyActor::on_tick(double delta) {
     _reset_movement_telemetry();
     if (state == STATE_COOLDOWN)
         contract_check(position() == cooldown_entry_root, "COOLDOWN root changed outside the bounded motion authority");
-    if (_hit_stop_remaining > 0.0) {
-        _hit_stop_remaining = std::max(0.0, _hit_stop_remaining - delta);
+    if (is_hit_stopped()) {
+        count_down(_hit_stop_remaining, delta);
         sprite->set_play_speed(0.0);
         last_correction_reason = SOURCE_HIT_STOP;
         return;
@@ -297,10 +298,10 @@ bool EnemyActor::_damage_flash_enabled() const {
 }
 
 void EnemyActor::_update_tint(double delta) {
-    _damage_flash_remaining = std::max(0.0, _damage_flash_remaining - delta);
+    count_down(_damage_flash_remaining, delta);
     Color tint = state == STATE_DEFEAT ? DEFEAT_TINT : Color::white();
-    if (_damage_flash_remaining > 0.0 && _damage_flash_enabled()) {
-        const auto step = int64_t(std::floor(_damage_flash_remaining * DAMAGE_FLASH_BLINK_PER_SECOND));
+    if (time_remains(_damage_flash_remaining) && _damage_flash_enabled()) {
+        const auto step = int64_t(time_steps(_damage_flash_remaining, DAMAGE_FLASH_BLINK_PER_SECOND));
         tint = step % 2 == 0 ? FLASH_TINT : Color::white();
     }
     sprite->set_tint(tint);
@@ -310,10 +311,19 @@ void EnemyActor::_state_step(const PlayerController& hero, double delta) {
     const EnemyDefinition& def = *definition;
     const AttackDefinition& attack = *def.attack_definition;
     const double dx = double(_target_root(hero).x) - double(position().x);
-    auto walk_at_hero = [&] { _walk_speed = double(sign(dx)) * def.move_speed; };
+    // Walks at the hero's root, or a queued-lifecycle enemy at the floor of its queue band (backing
+    // out to it when nearer, since no attack starts from inside it), its last step only what is left
+    // so that it stops there instead of stepping over it and back each tick.
+    auto walk_at_hero = [&] {
+        const double stand_off =
+            def.uses_attack_queue ? def.attack_queue_min_root_distance + BAND_AIM_INSET_PX : 0.0;
+        const double toward = dx != 0.0 ? double(sign(dx)) : (facing_right ? 1.0 : -1.0);
+        const double most = (std::fabs(dx) - stand_off) / std::max(delta, MIN_TICK_SECONDS);
+        _walk_speed = toward * std::clamp(most, -def.move_speed, def.move_speed);
+    };
 
     if (state == STATE_IDLE) {
-        if (state_elapsed >= IDLE_SECONDS) _enter_state(STATE_MOVE);
+        if (time_reached(state_elapsed, IDLE_SECONDS)) _enter_state(STATE_MOVE);
     } else if (state == STATE_MOVE) {
         _face_target(hero);
         if (def.uses_attack_queue) {
@@ -335,13 +345,14 @@ void EnemyActor::_state_step(const PlayerController& hero, double delta) {
         } else {
             _face_target(hero);
             // Walk in to the commit distance and never past it, never backing away.
-            const double room = std::max(std::fabs(dx) - def.attack_commit_max_root_distance, 0.0);
+            const double aim = def.attack_commit_max_root_distance - BAND_AIM_INSET_PX;
+            const double room = std::max(std::fabs(dx) - aim, 0.0);
             _walk_speed = double(sign(dx)) * std::min(def.move_speed, room / std::max(delta, MIN_TICK_SECONDS));
         }
     } else if (state == STATE_TELL) {
         attack_elapsed = std::min(attack.startup_end_seconds, state_elapsed / tell_time_multiplier);
         _attack_frame_sync();
-        if (state_elapsed >= attack.startup_end_seconds * tell_time_multiplier) _enter_state(STATE_ATTACK_ACTIVE);
+        if (time_reached(state_elapsed, attack.startup_end_seconds * tell_time_multiplier)) _enter_state(STATE_ATTACK_ACTIVE);
     } else if (state == STATE_ATTACK_ACTIVE) {
         previous_attack_rect = get_attack_rect();
         attack_elapsed = attack.startup_end_seconds + state_elapsed;
@@ -352,18 +363,18 @@ void EnemyActor::_state_step(const PlayerController& hero, double delta) {
         if (std::fabs(move) > ROOT_MOTION_EPSILON_PX)
             _apply_bounded_motion({float(move), 0.0f}, AUTHORITY_ROOT_MOTION);
         _root_motion_applied = true;
-        if (attack_elapsed >= attack.active_end_seconds) _enter_state(STATE_RECOVERY);
+        if (time_reached(attack_elapsed, attack.active_end_seconds)) _enter_state(STATE_RECOVERY);
     } else if (state == STATE_RECOVERY) {
         attack_elapsed = attack.active_end_seconds + state_elapsed / recovery_time_multiplier;
         _attack_frame_sync();
-        if (state_elapsed >= (attack.total_seconds - attack.active_end_seconds) * recovery_time_multiplier)
+        if (time_reached(state_elapsed, (attack.total_seconds - attack.active_end_seconds) * recovery_time_multiplier))
             _enter_state(def.uses_attack_queue ? STATE_COOLDOWN : STATE_MOVE);
     } else if (state == STATE_COOLDOWN) {
-        if (state_elapsed >= def.attack_cooldown_seconds) _enter_state(STATE_MOVE);
+        if (time_reached(state_elapsed, def.attack_cooldown_seconds)) _enter_state(STATE_MOVE);
     } else if (state == STATE_HURT) {
-        if (state_elapsed >= def.hurt_stun_seconds) _enter_state(STATE_MOVE);
+        if (time_reached(state_elapsed, def.hurt_stun_seconds)) _enter_state(STATE_MOVE);
     } else if (state == STATE_DEFEAT) {
-        if (state_elapsed >= def.defeat_count_seconds && !is_freeing()) free_later();
+        if (time_reached(state_elapsed, def.defeat_count_seconds) && !is_freeing()) free_later();
     }
 }
 
@@ -372,7 +383,7 @@ void EnemyActor::_attack_frame_sync() {
     if (!set || !set->has_animation(sprite->animation())) return;
     const AttackDefinition& attack = *definition->attack_definition;
     const int count = std::max(1, set->frame_count(sprite->animation()));
-    const double step = std::floor(attack_elapsed * attack.animation_fps);
+    const double step = time_steps(attack_elapsed, attack.animation_fps);
     const int64_t frame = int64_t(attack.animation_start_frame) + trunc_to_int64(step, 0);
     sprite->set_frame(int(posmod(frame, count)));
 }

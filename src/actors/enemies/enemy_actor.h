@@ -27,6 +27,7 @@
 
 #include "actors/enemies/enemy_motion_event.h"
 #include "engine/core/object.h"
+#include "engine/core/tick_time.h"
 #include "engine/core/value.h"
 #include "engine/math/color.h"
 #include "engine/math/rect2.h"
@@ -66,6 +67,10 @@ public:
     static constexpr double ARENA_TOLERANCE_PX = 0.001;
     // Requests whose squared length is at or below this do not move the body.
     static constexpr double MIN_MOTION_LENGTH_SQUARED = 0.000001;
+    // A walk to an edge of the queue band (its floor, the commit distance) aims this far inside it:
+    // the float root lands within a fraction of that of the aim, and one left a hair outside the
+    // edge could never take a step small enough to cross it.
+    static constexpr double BAND_AIM_INSET_PX = 0.001;
     static constexpr double SOFT_SEPARATION_MIN_ROOT_DISTANCE = 136.0;  // px
     static constexpr double SOFT_SEPARATION_MAX_STEP_PER_FRAME = 2.0;   // px
 
@@ -154,7 +159,7 @@ public:
     bool is_root_inside_arena(double root_x) const;
     bool is_attack_queue_candidate(bool use_state_check_sample = false) const;
     bool is_attack_commit_ready() const;
-    bool is_hit_stopped() const { return _hit_stop_remaining > 0.0; }
+    bool is_hit_stopped() const { return time_remains(_hit_stop_remaining); }
     Dict get_movement_telemetry() const;
     bool uses_attack_queue() const;
 

@@ -6,6 +6,7 @@
 
 #include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
+#include "content/enemy_definition.h"
 #include "engine/math/math_util.h"
 #include "engine/physics/physics_body_2d.h"
 
@@ -140,6 +141,11 @@ void EnemyActor::_record_constraint_correction(const EnemyMotionCorrection& corr
 
 double EnemyActor::apply_soft_separation_from(EnemyActor* other) {
     if (state == STATE_COOLDOWN || state == STATE_DEFEAT) return 0.0;
+    // A slot holder that has not attacked yet (granted this tick in move, queued or telling) holds
+    // its ground: pushed out past its commit distance, or in past its band's floor, it would keep
+    // its slot and never get its attack.
+    const bool holder = state == STATE_MOVE || state == STATE_QUEUED || state == STATE_TELL;
+    if (attack_slot_granted && holder) return 0.0;
     if (!other || other == this || other->state == STATE_DEFEAT) return 0.0;
     const double dx = double(position().x) - double(other->position().x);
     if (std::fabs(dx) >= SOFT_SEPARATION_MIN_ROOT_DISTANCE) return 0.0;
@@ -152,7 +158,15 @@ double EnemyActor::apply_soft_separation_from(EnemyActor* other) {
     }
     const double penetration = SOFT_SEPARATION_MIN_ROOT_DISTANCE - std::fabs(dx);
     const double share = other->state == STATE_COOLDOWN ? 1.0 : 0.5;
-    const double step = std::min(SOFT_SEPARATION_MAX_STEP_PER_FRAME, penetration * share);
+    double step = std::min(SOFT_SEPARATION_MAX_STEP_PER_FRAME, penetration * share);
+    // Nor does it push a queued-lifecycle enemy in past its band's floor, from where it walks back
+    // out: a neighbour walking in behind would otherwise pin it there.
+    const PlayerController* hero = _live_target();
+    if (hero && uses_attack_queue()) {
+        const double to_hero = double(_target_root(*hero).x) - double(position().x);
+        const double floor = definition->attack_queue_min_root_distance + BAND_AIM_INSET_PX;
+        if (direction * to_hero > 0.0) step = std::min(step, std::max(0.0, std::fabs(to_hero) - floor));
+    }
     const Vector2 applied = _apply_bounded_motion({float(direction * step), 0.0f}, AUTHORITY_SEPARATION);
     return std::fabs(double(applied.x));
 }

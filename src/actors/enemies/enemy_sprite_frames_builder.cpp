@@ -1,6 +1,7 @@
 #include "actors/enemies/enemy_sprite_frames_builder.h"
 
 #include "content/enemy_definition.h"
+#include "core/texture_cells.h"
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
 #include "engine/render/textures.h"
@@ -25,6 +26,8 @@ std::shared_ptr<AnimationSet> EnemySpriteFramesBuilder::build(const EnemyDefinit
         const std::string path = strip_path(definition, name);
         const std::shared_ptr<Texture> strip = Textures::load(path);
         if (!contract_check(strip != nullptr, strf("Missing enemy atlas: %s", path.c_str()))) continue;
+        // The strip must hold its frames' cells, or they would draw clipped or empty.
+        if (!check_cell_row(strip.get(), path, {int(CELL.x), int(CELL.y)}, definition.animation_frames[i])) continue;
         set->add_strip_frames(name, strip, CELL, definition.animation_frames[i]);
     }
     return set;

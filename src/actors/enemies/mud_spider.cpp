@@ -7,6 +7,7 @@
 #include "content/enemy_definition.h"
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "engine/render/animated_sprite2d.h"
 #include "engine/render/textures.h"
@@ -60,14 +61,14 @@ void MudSpider::on_tick(double delta) {
     _reset_movement_telemetry();
     state_elapsed += delta;
     if (state == STATE_DEFEAT) {
-        if (state_elapsed >= definition->defeat_count_seconds && !is_freeing()) free_later();
+        if (time_reached(state_elapsed, definition->defeat_count_seconds) && !is_freeing()) free_later();
     } else if (state == STATE_HURT) {
-        if (state_elapsed >= definition->hurt_stun_seconds) _enter_state(STATE_CHASE);
+        if (time_reached(state_elapsed, definition->hurt_stun_seconds)) _enter_state(STATE_CHASE);
     } else if (state == STATE_PUSHED) {
         const double step = std::min(push_remaining_px, PUSH_SPEED_PX_PER_SECOND * delta);
         const Vector2 applied = _apply_bounded_motion({float(push_direction * step), 0.0f}, AUTHORITY_PUSH);
         push_remaining_px = std::max(0.0, push_remaining_px - std::fabs(double(applied.x)));
-        if (push_remaining_px <= PUSH_REMAINING_EPSILON_PX || state_elapsed >= PUSH_DURATION_SECONDS + delta)
+        if (push_remaining_px <= PUSH_REMAINING_EPSILON_PX || time_reached(state_elapsed, PUSH_DURATION_SECONDS + delta))
             _enter_state(STATE_CHASE);
     } else {
         _face_target(*hero);

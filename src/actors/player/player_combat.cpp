@@ -138,8 +138,8 @@ void PlayerController::_attack_timeline(TickInput& in, double delta) {
         return;
     }
     previous_attack_rect = get_active_attack_rect();
-    state_timer = std::max(0.0, state_timer - delta);
-    attack_elapsed = std::min(current_attack->total_seconds, attack_elapsed + delta);
+    count_down(state_timer, delta);
+    const bool ended = count_up(attack_elapsed, delta, current_attack->total_seconds);
     if (!_show_attack_frame()) return;
     if (!_attack_started_airborne && !held) {
         const double dir = attack_facing_right ? 1.0 : -1.0;
@@ -149,7 +149,7 @@ void PlayerController::_attack_timeline(TickInput& in, double delta) {
     }
     if (!held && !_jab_active_announced && current_attack->active_window_at(attack_elapsed))
         _announce_attack();
-    if (attack_elapsed < current_attack->total_seconds) return;
+    if (!ended) return;
     _end_attack(in, delta);
 }
 
@@ -191,7 +191,7 @@ void PlayerController::_abort_attack() {
 void PlayerController::_end_attack(const TickInput& in, double delta) {
     if (!_attack_started_airborne) velocity.x = 0.0f;
     _apply_queued_facing(in.move);
-    const bool buffered_and_grounded = attack_buffer_remaining > 0.0 && in.grounded;
+    const bool buffered_and_grounded = time_remains(attack_buffer_remaining) && in.grounded;
     current_attack = nullptr;
     _attack_started_airborne = false;
     if (buffered_and_grounded) return _start_ground_attack(in, _attack_buffer_posture);
@@ -320,7 +320,7 @@ void PlayerController::configure_combat(std::shared_ptr<const CombatDefinition> 
 
 bool PlayerController::can_accept_damage() const {
     return combat_definition && !_controls_locked && state != STATE_DEFEATED &&
-           invulnerability_remaining <= 0.0 && damage_cooldown_remaining <= 0.0;
+           time_spent(invulnerability_remaining) && time_spent(damage_cooldown_remaining);
 }
 
 bool PlayerController::accept_damage(int amount, double knockback_x) {
@@ -415,6 +415,10 @@ void PlayerController::respawn_at(Vector2 root, double invulnerable_seconds) {
     health = combat_definition ? combat_definition->player_max_health : DEFAULT_MAX_HEALTH;
     damage_cooldown_remaining = 0.0;
     _stand_idle_after_return();
+    // Solid at once, not only after the next physics step: a respawn asked for between steps (a
+    // restart) would otherwise leave the body a step without its shape, in which it sinks into the
+    // ground and then falls through it.
+    for (size_t i = 0; i < shape_count(); ++i) set_shape_disabled(i, false);
     health_changed.emit(health);
 }
 

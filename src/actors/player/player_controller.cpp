@@ -223,7 +223,7 @@ void PlayerController::on_tick(double delta) {
     TickInput in = _sample_input();
     _update_jump_grace(in, delta);
     const bool owned_before = _attack_owns_motion();
-    if (!owned_before && _knockback_seconds_remaining <= 0.0) _horizontal_acceleration(in, delta);
+    if (!owned_before && time_spent(_knockback_seconds_remaining)) _horizontal_acceleration(in, delta);
     _vertical_motion(in, delta);
     _state_update(in, delta);
     const bool owned_after = _attack_owns_motion();
@@ -237,7 +237,7 @@ void PlayerController::on_tick(double delta) {
 // Hit stop: a frozen tick. Presses are buffered (even before an attack's buffer-open time) and
 // nothing else moves, counts down or changes state.
 bool PlayerController::_frozen_tick(double delta) {
-    if (_hit_stop_remaining <= 0.0) return false;
+    if (!is_hit_stopped()) return false;
     Input* input = tree() ? &tree()->ext<Input>() : nullptr;
     if (!_controls_locked && input) {
         const bool duck_held = input->pressed(ACTION_DUCK);
@@ -247,27 +247,25 @@ bool PlayerController::_frozen_tick(double delta) {
         }
         if (input->pressed_since_tick(ACTION_JUMP)) _jump_buffer_remaining = jump_buffer_seconds;
     }
-    _hit_stop_remaining = std::max(0.0, _hit_stop_remaining - delta);
+    count_down(_hit_stop_remaining, delta);
     if (sprite) sprite->set_play_speed(0.0);
     _telemetry.set_reason("hit_stop");
     return true;
 }
 
 void PlayerController::_count_down_timers(double delta) {
-    invulnerability_remaining = std::max(0.0, invulnerability_remaining - delta);
-    damage_cooldown_remaining = std::max(0.0, damage_cooldown_remaining - delta);
-    _damage_flash_remaining = std::max(0.0, _damage_flash_remaining - delta);
+    count_down(invulnerability_remaining, delta);
+    count_down(damage_cooldown_remaining, delta);
+    count_down(_damage_flash_remaining, delta);
 }
 
 void PlayerController::_update_sprite_tint() {
     if (!sprite) return;
-    if (_damage_flash_remaining > 0.0 && _damage_flash_enabled()) {
-        const bool even =
-            int64_t(std::floor(_damage_flash_remaining * DAMAGE_FLASH_BLINK_PER_SECOND)) % 2 == 0;
+    if (time_remains(_damage_flash_remaining) && _damage_flash_enabled()) {
+        const bool even = int64_t(time_steps(_damage_flash_remaining, DAMAGE_FLASH_BLINK_PER_SECOND)) % 2 == 0;
         sprite->set_tint(even ? DAMAGE_FLASH_COLOR : Color::white());
-    } else if (invulnerability_remaining > 0.0) {
-        const bool even =
-            int64_t(std::floor(invulnerability_remaining * INVULNERABILITY_BLINK_PER_SECOND)) % 2 == 0;
+    } else if (time_remains(invulnerability_remaining)) {
+        const bool even = int64_t(time_steps(invulnerability_remaining, INVULNERABILITY_BLINK_PER_SECOND)) % 2 == 0;
         sprite->set_tint(Color::white().with_alpha(even ? INVULNERABILITY_BLINK_ALPHA : 1.0f));
     } else if (state != STATE_DEFEATED) {
         sprite->set_tint(Color::white());
@@ -295,15 +293,15 @@ PlayerController::TickInput PlayerController::_sample_input() const {
 }
 
 void PlayerController::_update_jump_grace(const TickInput& in, double delta) {
-    if (state != STATE_LANDING) _jump_buffer_remaining = std::max(0.0, _jump_buffer_remaining - delta);
+    if (state != STATE_LANDING) count_down(_jump_buffer_remaining, delta);
     if (in.grounded && state != STATE_JUMP)
         _coyote_remaining = coyote_time_seconds;
     else
-        _coyote_remaining = std::max(0.0, _coyote_remaining - delta);
+        count_down(_coyote_remaining, delta);
 }
 
 bool PlayerController::_jump_available(const TickInput& in) const {
-    return in.grounded || _coyote_remaining > 0.0;
+    return in.grounded || time_remains(_coyote_remaining);
 }
 
 void PlayerController::_horizontal_acceleration(const TickInput& in, double delta) {
@@ -335,19 +333,19 @@ void PlayerController::_state_update(TickInput& in, double delta) {
     const bool attack_pressed = in.attack_pressed;
     const double move_mag = std::fabs(in.move);
 
-    run_intent_grace_remaining = std::max(0.0, run_intent_grace_remaining - delta);
-    if (state != STATE_LANDING) attack_buffer_remaining = std::max(0.0, attack_buffer_remaining - delta);
+    count_down(run_intent_grace_remaining, delta);
+    if (state != STATE_LANDING) count_down(attack_buffer_remaining, delta);
     if (catalog && in.grounded &&
         (move_mag >= RUN_INTENT_INPUT_MAGNITUDE || std::fabs(velocity.x) >= RUN_INTENT_SPEED_PX_PER_SECOND))
         run_intent_grace_remaining = catalog->run_intent_grace_seconds;
     if (attack_pressed && catalog &&
-        (!current_attack || attack_elapsed >= current_attack->buffer_open_seconds)) {
+        (!current_attack || time_reached(attack_elapsed, current_attack->buffer_open_seconds))) {
         attack_buffer_remaining = catalog->input_buffer_seconds;
         _attack_buffer_posture = in.duck_held ? MoveCatalog::POSTURE_DUCK : MoveCatalog::POSTURE_STANDING;
     }
     if (in.jump_pressed) _jump_buffer_remaining = jump_buffer_seconds;
-    const bool jump_requested = _jump_buffer_remaining > 0.0;
-    const bool attack_pressed_or_buffered = attack_pressed || attack_buffer_remaining > 0.0;
+    const bool jump_requested = time_remains(_jump_buffer_remaining);
+    const bool attack_pressed_or_buffered = attack_pressed || time_remains(attack_buffer_remaining);
 
     auto jump_then_jab = [&] {
         _enter_state(STATE_JUMP);
@@ -376,18 +374,18 @@ void PlayerController::_state_update(TickInput& in, double delta) {
     }
     if (state == STATE_FALL) {
         if (in.grounded) return void(_enter_state(STATE_LANDING));
-        if (jump_requested && _coyote_remaining > 0.0) return jump_then_jab();
+        if (jump_requested && time_remains(_coyote_remaining)) return jump_then_jab();
         if (attack_pressed_or_buffered) return _start_airborne_jab();
         return;
     }
     if (state == STATE_LANDING) {
         if (!in.grounded) return fall_then_jab();
-        state_timer = std::max(0.0, state_timer - delta);
+        count_down(state_timer, delta);
         const double landing_elapsed = landing_hold_seconds - state_timer;
-        if (jump_requested && landing_elapsed >= LANDING_JUMP_CANCEL_SECONDS) return jump_then_jab();
-        if (attack_pressed_or_buffered && landing_elapsed >= LANDING_ATTACK_CANCEL_SECONDS)
+        if (jump_requested && time_reached(landing_elapsed, LANDING_JUMP_CANCEL_SECONDS)) return jump_then_jab();
+        if (attack_pressed_or_buffered && time_reached(landing_elapsed, LANDING_ATTACK_CANCEL_SECONDS))
             return _start_ground_attack(in, _attack_buffer_posture);
-        if (state_timer <= 0.0) {
+        if (time_spent(state_timer)) {
             if (in.duck_held) return void(_enter_state(STATE_DUCK));
             if (move_mag > INPUT_NONE_MAGNITUDE) return void(_enter_state(STATE_RUN));
             return void(_enter_state(STATE_IDLE));
@@ -404,9 +402,8 @@ void PlayerController::_state_update(TickInput& in, double delta) {
     }
     if (_is_attack_state()) return _attack_timeline(in, delta);
     if (state == STATE_HURT) {
-        state_timer = std::max(0.0, state_timer - delta);
-        if (state_timer > 0.0) return;
-        if (attack_buffer_remaining > 0.0 && in.grounded)
+        if (!count_down(state_timer, delta)) return;
+        if (time_remains(attack_buffer_remaining) && in.grounded)
             return _start_ground_attack(in, _attack_buffer_posture);
         if (in.grounded && in.duck_held) return void(_enter_state(STATE_DUCK));
         if (in.grounded && move_mag > INPUT_NONE_MAGNITUDE) return void(_enter_state(STATE_RUN));
@@ -417,10 +414,10 @@ void PlayerController::_state_update(TickInput& in, double delta) {
 }
 
 void PlayerController::_knockback_step(double delta) {
-    if (_knockback_seconds_remaining <= 0.0) return;
+    if (time_spent(_knockback_seconds_remaining)) return;
     const double step_time = std::min(delta, _knockback_seconds_remaining);
     const double step = _knockback_speed_px * step_time;
-    _knockback_seconds_remaining = std::max(0.0, _knockback_seconds_remaining - delta);
+    count_down(_knockback_seconds_remaining, delta);
     if (step != 0.0) {
         const Vector2 before = position();
         _telemetry.open_motion_event();
@@ -430,7 +427,7 @@ void PlayerController::_knockback_step(double delta) {
         if (std::fabs(dx) > 0.0) collide_move({float(dx), 0.0f});
         _telemetry.close_motion_event("damage_contact_knockback", pair(step, 0.0), before, position());
     }
-    if (_knockback_seconds_remaining <= 0.0) {
+    if (time_spent(_knockback_seconds_remaining)) {
         _knockback_speed_px = 0.0;
         _pending_velocity_details = Dict();
     }
@@ -465,6 +462,7 @@ void PlayerController::_slide(double delta, bool owned_before, bool owned_after)
         if (swept != bounded) velocity.x = float(swept / delta);
     }
     _limit_downward_velocity(delta);
+    _attempted_velocity_x = velocity.x;
     slide_move(delta);
     for (int i = 0; i < get_slide_collision_count(); ++i)
         _classify_collision(get_slide_collision(i), nullptr);
@@ -524,7 +522,7 @@ bool PlayerController::_can_enter(std::string_view to) const {
     if (state == STATE_DEFEATED) return false;
     if (_priority_of(to) >= _priority_of(state)) return true;
     if (state == STATE_HURT && (to == STATE_JAB || to == STATE_TACKLE || to == STATE_DUCK_JAB))
-        return state_timer <= 0.0;
+        return time_spent(state_timer);
     return lower_priority_pair_allowed(state, to);
 }
 

@@ -22,6 +22,7 @@
 
 #include "actors/player/movement_telemetry.h"
 #include "engine/core/signal.h"
+#include "engine/core/tick_time.h"
 #include "engine/core/value.h"
 #include "engine/math/color.h"
 #include "engine/math/rect2.h"
@@ -89,8 +90,6 @@ public:
     // Least length of a scripted entry or exit, and the least time-out accepted.
     static constexpr double SCRIPTED_ENTRY_MIN_SECONDS = 0.35;
     static constexpr double SCRIPTED_EXIT_MIN_SECONDS = 0.35;
-    // The time-out test looks one tick ahead, with this slack.
-    static constexpr double SCRIPTED_TIMEOUT_SLACK_SECONDS = 0.000001;
     // The obstacle probe: the body's width, from 96 px above the root to 4 px below it.
     static constexpr Vector2 OBSTACLE_CAST_SIZE{44.0f, 100.0f};
     static constexpr Vector2 OBSTACLE_CAST_CENTER_FROM_ROOT{0.0f, -46.0f};
@@ -149,6 +148,9 @@ public:
     bool get_facing_right() const { return facing_right; }
     int get_integer_x() const { return _snap_x; }
     bool is_grounded() const { return floor_contact(); }
+    // The horizontal speed the hero set out with in its last slide, before a contact took it away:
+    // walking into a body leaves `velocity.x` at 0 on the tick it meets it, though it still pushes.
+    double attempted_velocity_x() const { return _attempted_velocity_x; }
     bool is_ducking() const;
     bool is_controls_locked() const { return _controls_locked; }
     // Locking also zeroes the horizontal speed, the jump buffer and the coyote time.
@@ -181,7 +183,7 @@ public:
     bool is_airborne_jab() const;
     std::string get_current_attack_id() const;
     std::string get_active_attack_shape_id() const;
-    bool is_hit_stopped() const { return _hit_stop_remaining > 0.0; }
+    bool is_hit_stopped() const { return time_remains(_hit_stop_remaining); }
     double get_pending_knockback_px() const { return _knockback_speed_px * _knockback_seconds_remaining; }
     int get_jab_id() const { return attack_cycle_id; }
     bool is_jab_active() const { return is_attack_active(); }
@@ -301,6 +303,7 @@ private:
     int _queued_facing = 0;
     bool _landing_audio_armed = false;
     int _snap_x = 0;
+    double _attempted_velocity_x = 0.0;
 
     // fields of combat
     bool _attack_started_airborne = false;

@@ -74,9 +74,9 @@ void PlayerController::_scripted_entry_tick(double delta) {
     if (state != STATE_RUN) _enter_state(STATE_RUN);
     _update_run_animation_speed();
     const bool at_target = position().x >= target.x;
-    const bool reached = at_target && _scripted_entry_elapsed >= SCRIPTED_ENTRY_MIN_SECONDS;
-    const bool timed_out =
-        _scripted_entry_elapsed + delta + SCRIPTED_TIMEOUT_SLACK_SECONDS >= _scripted_entry_timeout;
+    const bool reached = at_target && time_reached(_scripted_entry_elapsed, SCRIPTED_ENTRY_MIN_SECONDS);
+    // The time-out looks one tick ahead.
+    const bool timed_out = time_reached(_scripted_entry_elapsed + delta, _scripted_entry_timeout);
     if (!reached && !timed_out) return;
     set_position(target);
     velocity = {};
@@ -119,9 +119,8 @@ void PlayerController::_scripted_exit_tick(double delta) {
     if (state != STATE_RUN) _enter_state(STATE_RUN);
     _update_run_animation_speed();
     const bool past = position().x > _scripted_exit_target_x;
-    const bool crossed = past && _scripted_exit_elapsed >= SCRIPTED_EXIT_MIN_SECONDS;
-    const bool timed_out =
-        _scripted_exit_elapsed + delta + SCRIPTED_TIMEOUT_SLACK_SECONDS >= _scripted_exit_timeout;
+    const bool crossed = past && time_reached(_scripted_exit_elapsed, SCRIPTED_EXIT_MIN_SECONDS);
+    const bool timed_out = time_reached(_scripted_exit_elapsed + delta, _scripted_exit_timeout);
     if (!crossed && !timed_out) return;
     if (timed_out && !past) {
         set_position(pair(_scripted_exit_target_x + 1.0, position().y));

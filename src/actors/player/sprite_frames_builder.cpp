@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/texture_cells.h"
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
 #include "engine/io/json_value.h"
@@ -154,6 +155,9 @@ std::shared_ptr<AnimationSet> SpriteFramesBuilder::build() {
         // Nothing recovers from a missing base atlas: the hero gets no animations at all.
         if (!contract_check(atlas != nullptr, strf("Missing atlas: %s", path.c_str())))
             return std::make_shared<AnimationSet>();
+        // A base atlas must hold its frames' row of cells, or they would draw clipped or empty.
+        if (!check_cell_row(atlas.get(), path, {int(CELL.x), int(CELL.y)}, std::max(0, clamp_to_int(*count))))
+            continue;
         frames->add_animation(name, *fps, loop->as_bool());
         frames->add_strip_frames(name, atlas, CELL, std::max(0, clamp_to_int(*count)));
     }

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/app/frame_pacer.h"
 #include "engine/audio/audio_server.h"
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
@@ -10,6 +15,10 @@
 #include "engine/render/renderer.h"
 
 namespace kel {
+
+namespace {
+constexpr size_t MAX_FRAME_TIMES = 60 * 60 * 60;
+}
 
 Application::Application(int argc, char** argv) {
     OS::get().set_command_line(argc, argv);
@@ -47,6 +56,11 @@ int Application::run() {
     Renderer& renderer = _tree->ext<Renderer>();
     const double freq = double(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
+    FramePacer pacer(renderer.display_refresh_hz(), renderer.presents_with_vsync());
+    // KELVARO_FRAME_TIMES=<file>: the time of every present (microseconds), written at the end (for
+    // measuring the pacing; an hour's worth at most).
+    const char* frame_times = std::getenv("KELVARO_FRAME_TIMES");
+    std::vector<int64_t> presents;
     SDL_Event e;
     while (!_quit) {
         while (SDL_PollEvent(&e)) {
@@ -60,6 +74,10 @@ int Application::run() {
                 case SDL_APP_DIDENTERFOREGROUND:
                     _tree->send_notice(Notice::APP_RESUMED);
                     _rebase_clock = true;
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    renderer.forget_drawn_frame();  // the frame it held is gone
                     break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -88,13 +106,23 @@ int Application::run() {
         if (_rebase_clock) {
             delta = SceneTree::TICK_SECONDS;
             _rebase_clock = false;
+            pacer.restart();
         }
         _tree->step_frame(delta);
+        // Paced to the display: vsync holds the present back, or the pacer waits for the next
+        // display interval first.
+        pacer.before_present();
         renderer.present();
+        pacer.after_present();
         ++_presented;
-        // Without vsync, yield a little so an idle game does not spin a core.
-        const double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-        if (spent < 0.004) SDL_Delay(2);
+        if (frame_times && presents.size() < MAX_FRAME_TIMES) presents.push_back(pacer.last_present_usec());
+    }
+    if (frame_times) {
+        if (std::FILE* f = std::fopen(frame_times, "w")) {
+            std::fprintf(f, "# %s, %.3f Hz\n", pacer.timed() ? "timed" : "vsync", 1e6 / double(pacer.interval_usec()));
+            for (int64_t t : presents) std::fprintf(f, "%lld\n", static_cast<long long>(t));
+            std::fclose(f);
+        }
     }
     return 0;
 }

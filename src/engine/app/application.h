@@ -5,7 +5,8 @@
 //
 // The windowed loop, once a frame: take SDL events (quit, focus, resize, app background and
 // foreground as notices; keys, mouse and fingers to the input extension), measure the frame time
-// (re-based to one ordinary frame after a pause or focus regain), step the tree, present.
+// (re-based to one ordinary frame after a pause or focus regain), step the tree, present paced to
+// the display (FramePacer: vsync, or a timed wait for the next display interval).
 #include <memory>
 #include <string>
 

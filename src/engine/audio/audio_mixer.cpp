@@ -122,8 +122,7 @@ void AudioMixer::set_bus_mute(int bus, bool mute) {
 
 double AudioMixer::gain_of_db(double db) {
     if (std::isnan(db) || db <= SILENCE_DB) return 0.0;
-    if (std::isinf(db)) return 1.0;
-    return std::pow(10.0, db / 20.0);
+    return std::pow(10.0, std::min(db, MAX_GAIN_DB) / 20.0);
 }
 
 float AudioMixer::_bus_target(const Bus& b) { return b.mute ? 0.0f : float(gain_of_db(b.volume_db)); }
@@ -230,6 +229,67 @@ void AudioMixer::mix(float* out, int64_t frames) {
     }
 }
 
+void AudioMixer::advance(int64_t frames) {
+    // By the same chunks as mix(), so end notices of several voices queue in the same order.
+    while (frames > 0) {
+        const int n = int(std::min<int64_t>(frames, BUFFER_FRAMES));
+        _advance_chunk(n);
+        frames -= n;
+    }
+}
+
+void AudioMixer::_advance_chunk(int n) {
+    for (Voice& v : _voices) {
+        if (!v.used || !v.playing) continue;
+        if (v.paused || v.held || _all_paused) {
+            v.gain = v.target_gain;
+            continue;
+        }
+        _advance_voice(v, n);
+    }
+    for (Bus& b : _buses) b.gain = b.target_gain;
+}
+
+// _mix_voice's walk through the source in whole steps: a resampled stretch moves the position by
+// (frac + k × source rate) / mix rate frames for k output frames, as its per-frame loop does.
+void AudioMixer::_advance_voice(Voice& v, int n) {
+    const AudioSampleData& d = *v.data;
+    const int64_t rate = _rate;
+    const int64_t src_rate = d.rate;
+    int64_t i = 0;
+    for (;;) {
+        const int64_t seg_end = _segment_end(v);
+        if (seg_end < 0 || i >= n) break;
+        if (src_rate == rate) {
+            const int64_t k = std::min<int64_t>(n - i, seg_end - v.frame);
+            v.frame += k;
+            i += k;
+            continue;
+        }
+        // The fewest output frames that carry the position to the segment's end.
+        const int64_t need = (seg_end - v.frame) * rate - v.frac;
+        const int64_t k = std::min<int64_t>(n - i, (need + src_rate - 1) / src_rate);
+        const int64_t total = v.frac + k * src_rate;
+        v.frame += total / rate;
+        v.frac = total % rate;
+        i += k;
+    }
+    v.gain = v.target_gain;
+}
+
+// The end of the stretch the voice plays now, once a loop that reached its end has wrapped into
+// itself; -1 when a one-shot has reached its end (its end notice queued).
+int64_t AudioMixer::_segment_end(Voice& v) {
+    const int64_t seg_end = v.loop ? v.loop_end : v.data->frames;
+    if (v.frame < seg_end) return seg_end;
+    if (!v.loop) {
+        _end_voice(v);
+        return -1;
+    }
+    v.frame = v.loop_begin + (v.frame - v.loop_begin) % (v.loop_end - v.loop_begin);
+    return seg_end;
+}
+
 void AudioMixer::_end_voice(Voice& v) {
     v.playing = false;
     v.frame = v.data ? v.data->frames : 0;
@@ -247,15 +307,8 @@ void AudioMixer::_mix_voice(Voice& v, float* dst, int n) {
     const int ch = d.channels;
     int i = 0;
     for (;;) {
-        const int64_t seg_end = v.loop ? v.loop_end : d.frames;
-        if (v.frame >= seg_end) {
-            if (!v.loop) {
-                _end_voice(v);
-                break;
-            }
-            v.frame = v.loop_begin + (v.frame - v.loop_begin) % (v.loop_end - v.loop_begin);
-        }
-        if (i >= n) break;
+        const int64_t seg_end = _segment_end(v);
+        if (seg_end < 0 || i >= n) break;
         float* out = dst + size_t(i) * 2;
         if (src_rate == rate) {
             const int k = int(std::min<int64_t>(n - i, seg_end - v.frame));

@@ -31,8 +31,12 @@ public:
     // at or below it mixes as 0 rather than as 10^(-60/20) = 0.001, which is still heard on
     // headphones at the end of a fade.
     static constexpr double SILENCE_DB = -60.0;
+    // The loudest level a voice or bus plays at: beyond it a sound only clips, and a level of
+    // hundreds of dB would overflow the gain. Higher levels play at this one.
+    static constexpr double MAX_GAIN_DB = 24.0;
 
-    // Linear gain of a level in dB: 0 at or below SILENCE_DB (and for NaN), 1 for +inf.
+    // Linear gain of a level in dB: 0 at or below SILENCE_DB (and for NaN), the gain of MAX_GAIN_DB
+    // at or above it (+inf included).
     static double gain_of_db(double db);
 
     // Queued by the mix when a voice that does not loop reaches its end.
@@ -90,6 +94,9 @@ public:
 
     // Mixes frames of interleaved stereo float into out (overwriting it).
     void mix(float* out, int64_t frames);
+    // Moves everything on exactly as mix() would (positions, loops, ends and their notices in the
+    // same order, gains at their targets) without summing a sample: for output nobody hears.
+    void advance(int64_t frames);
     // Moves the queued end notices into `into` (appending).
     void take_end_notices(std::vector<EndNotice>& into);
 
@@ -123,6 +130,9 @@ private:
 
     void _mix_chunk(float* out, int frames);
     void _mix_voice(Voice& v, float* dst, int frames);
+    void _advance_chunk(int frames);
+    void _advance_voice(Voice& v, int frames);
+    int64_t _segment_end(Voice& v);
     void _end_voice(Voice& v);
     static float _bus_target(const Bus& b);
 

@@ -88,6 +88,11 @@ void AudioServer::advance_seconds(double seconds) {
 
 void AudioServer::_mix_headless(int64_t frames) {
     _refresh_holds();
+    if (_output_discarded) {
+        _last_output.clear();
+        _mixer.advance(frames);
+        return;
+    }
     constexpr int64_t BLOCK = 4096;
     _scratch.resize(size_t(BLOCK) * 2);
     _last_output.clear();

@@ -68,6 +68,9 @@ public:
     void set_mix_rate(int rate);
     // Headless only: whether frames mix by frame time at AFTER_FRAME_PASS (default on).
     void set_frame_mixing(bool on) { _frame_mixing = on; }
+    // Headless only: when nobody reads the output, voices move on without a sample being summed
+    // (last_output() stays empty); positions, loops and end notices are the mix's own.
+    void set_output_discarded(bool on) { _output_discarded = on; }
     // Headless only: mixes now, and keeps the output's tail for last_output().
     void advance_frames(int64_t frames);
     void advance_seconds(double seconds);
@@ -145,6 +148,7 @@ private:
     std::vector<float> _last_output;
     std::vector<float> _scratch;
     bool _frame_mixing = true;
+    bool _output_discarded = false;
     double _clock_seconds = 0.0;
     int64_t _clock_frames = 0;
 };

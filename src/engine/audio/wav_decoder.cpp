@@ -1,6 +1,7 @@
 #include "engine/audio/wav_decoder.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/core/strf.h"
 
@@ -12,6 +13,14 @@ uint32_t read_u32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 uint16_t read_u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// A chunk id as text for a sentence; bytes outside printable ASCII show as '?'.
+std::string chunk_name(const uint8_t* id) {
+    std::string name(4, '?');
+    for (size_t i = 0; i < 4; ++i)
+        if (id[i] >= 0x20 && id[i] < 0x7F) name[i] = char(id[i]);
+    return name;
+}
 
 constexpr uint16_t FORMAT_PCM = 1;
 constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
@@ -39,8 +48,14 @@ bool decode_wav(std::span<const uint8_t> bytes, WavContents& out, std::string& e
         const uint8_t* chunk = bytes.data() + pos;
         const uint32_t size = read_u32(chunk + 4);
         const size_t body = pos + 8;
-        // A truncated last chunk is read as far as it goes (some writers leave the size too large).
-        const size_t avail = bytes.size() - body < size ? bytes.size() - body : size_t(size);
+        // A chunk that runs past the end of the bytes is a file cut short: what is there would
+        // play short or loop wrong, so it is refused rather than read as far as it goes.
+        if (bytes.size() - body < size) {
+            error = strf("'%s' chunk is cut short: %u bytes declared, %zu present", chunk_name(chunk).c_str(),
+                         unsigned(size), bytes.size() - body);
+            return false;
+        }
+        const size_t avail = size;
         const uint8_t* p = bytes.data() + body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (avail < 16) {
@@ -69,12 +84,24 @@ bool decode_wav(std::span<const uint8_t> bytes, WavContents& out, std::string& e
             data_ptr = p;
             data_size = avail;
             have_data = true;
-        } else if (std::memcmp(chunk, "smpl", 4) == 0 && avail >= 36) {
-            const uint32_t loops = read_u32(p + 28);
-            if (loops > 0 && avail >= 36 + 24) {
+        } else if (std::memcmp(chunk, "smpl", 4) == 0) {
+            const uint32_t loops = avail >= 36 ? read_u32(p + 28) : 0;
+            if (avail < 36 || (loops > 0 && avail < 36 + 24)) {
+                error = "'smpl' chunk is cut short: it cannot hold its loop";
+                return false;
+            }
+            if (loops > 0) {
                 const uint8_t* loop = p + 36;
                 const uint32_t start = read_u32(loop + 8);
                 const uint32_t end = read_u32(loop + 12);
+                if (start > end) {
+                    error = strf("loop start %u lies past its end %u", unsigned(start), unsigned(end));
+                    return false;
+                }
+                if (start == end) {
+                    error = strf("loop is empty: it starts and ends at frame %u", unsigned(start));
+                    return false;
+                }
                 out.has_loop = true;
                 out.loop_begin = start;
                 out.loop_end = int64_t(end) + 1;
@@ -103,6 +130,11 @@ bool decode_wav(std::span<const uint8_t> bytes, WavContents& out, std::string& e
         return false;
     }
     if (block_align != channels * 2) block_align = uint16_t(channels * 2);
+    if (data_size % block_align != 0) {
+        error = strf("'data' chunk ends in a partial sample frame (%zu bytes, frames of %u)", data_size,
+                     unsigned(block_align));
+        return false;
+    }
 
     AudioSampleData& s = out.samples;
     s.rate = int(rate);
@@ -110,9 +142,12 @@ bool decode_wav(std::span<const uint8_t> bytes, WavContents& out, std::string& e
     s.frames = int64_t(data_size / block_align);
     s.pcm.resize(size_t(s.frames) * channels);
     for (size_t i = 0; i < s.pcm.size(); ++i) s.pcm[i] = int16_t(read_u16(data_ptr + 2 * i));
-    if (out.has_loop) {
-        if (out.loop_end > s.frames) out.loop_end = s.frames;
-        if (out.loop_begin >= out.loop_end) out.has_loop = false;
+    // The chunk stores the loop's last frame, which must be one of the data's.
+    if (out.has_loop && out.loop_end > s.frames) {
+        error = strf("loop end %lld lies past the data (%lld frames)", static_cast<long long>(out.loop_end - 1),
+                     static_cast<long long>(s.frames));
+        out = WavContents{};
+        return false;
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // RIFF/WAVE decoding for the mixer: 16-bit PCM (format 1, or WAVE_FORMAT_EXTENSIBLE with the PCM
 // sub-format), mono or stereo, any rate. Unknown chunks are skipped; the first loop of a "smpl"
-// chunk is kept, its end made exclusive (the chunk stores the last frame of the loop).
+// chunk is kept, its end made exclusive (the chunk stores the last frame of the loop). A file cut
+// short (a chunk running past the end, a partial sample frame) and a loop that is empty or reaches
+// outside the data are refused with their reason.
 #include <cstdint>
 #include <span>
 #include <string>

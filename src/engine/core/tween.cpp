@@ -5,6 +5,7 @@
 #include "engine/core/contract.h"
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/tick_time.h"
 #include "engine/core/tween_runner.h"
 
 namespace kel {
@@ -40,7 +41,7 @@ void Tween::kill() { _done = true; }
 bool Tween::_advance(double delta) {
     if (_done) return false;
     _elapsed += delta;
-    const bool end = _elapsed >= _duration;
+    const bool end = time_reached(_elapsed, _duration);
     _apply(end ? 1.0 : ease_progress(_ease, _elapsed / _duration));
     if (end && !_done) {
         _done = true;

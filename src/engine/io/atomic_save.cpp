@@ -50,6 +50,11 @@ Error atomic_save(FileSystem& fs, const std::string& path, std::string_view byte
         if (fs.exists(tmp)) fs.remove(tmp);
     };
 
+    // A temporary file left by an interrupted save, or a link planted in its place, goes first: the
+    // new one is always created fresh and never written through whatever stood there.
+    if (fs.exists(tmp)) {
+        if (Error e = fs.remove(tmp); e != Error::OK) return e;
+    }
     if (Error e = write_temp(fs, tmp, bytes); e != Error::OK) {
         drop_temp();
         return e;

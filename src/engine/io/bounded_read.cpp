@@ -25,12 +25,16 @@ std::string describe_size(size_t bytes) {
     return strf("%zu bytes", bytes);
 }
 
-Error read_file_bounded(const std::string& path, size_t max_bytes, std::string& out, std::string* problem) {
+Error read_file_bounded(const std::string& path, size_t max_bytes, std::string& out, std::string* problem,
+                        Links links) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int no_follow = links == Links::REFUSE ? O_NOFOLLOW : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_follow);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return fail(Error::FILE_NOT_FOUND, problem, "missing", out);
+        if (err == ELOOP && links == Links::REFUSE)
+            return fail(Error::CANT_OPEN, problem, "a symbolic link", out);
         if (err == ELOOP) return fail(Error::CANT_OPEN, problem, "symlink loop", out);
         if (err == EISDIR) return fail(Error::CANT_OPEN, problem, "not a regular file", out);
         return fail(Error::CANT_OPEN, problem, "cannot be opened", out);

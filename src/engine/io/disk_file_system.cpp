@@ -71,14 +71,21 @@ Error DiskFileSystem::make_dir(const std::string& path) {
 
 Error DiskFileSystem::open_write(const std::string& path, std::unique_ptr<WriteFile>& out) {
     out.reset();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return Error::CANT_OPEN;
+    // Only a new file: whatever stands at the path, a link above all, is never opened, so a write
+    // cannot land outside the user data folder.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Error::CANT_OPEN;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        return Error::CANT_OPEN;
+    }
     out = std::make_unique<DiskWriteFile>(f);
     return Error::OK;
 }
 
 Error DiskFileSystem::read_all(const std::string& path, std::string& out, size_t max_bytes) {
-    return read_file_bounded(path, max_bytes, out);
+    return read_file_bounded(path, max_bytes, out, nullptr, Links::REFUSE);
 }
 
 Error DiskFileSystem::rename(const std::string& from, const std::string& to) {
@@ -90,8 +97,9 @@ Error DiskFileSystem::remove(const std::string& path) {
 }
 
 bool DiskFileSystem::exists(const std::string& path) {
+    // The entry itself: a link counts, wherever (or whether) it points.
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(fs::symlink_status(path, ec));
 }
 
 Error DiskFileSystem::sync_dir(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
-// DiskFileSystem: the real FileSystem over POSIX stdio (flush is fflush plus fsync).
+// DiskFileSystem: the real FileSystem over POSIX (flush is fflush plus fsync). It never follows a
+// link at the path it is given: open_write makes only a new file, read_all refuses a link, exists
+// answers for the entry itself, and rename and remove act on the link, not on what it points at.
 #include "engine/io/file_system.h"
 
 namespace kel {

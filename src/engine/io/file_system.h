@@ -28,15 +28,17 @@ public:
 
     // Creates the folder with its parents; ALREADY_EXISTS when it was there, CANT_CREATE on failure.
     virtual Error make_dir(const std::string& path) = 0;
-    // Opens for writing with truncation (creating the file); CANT_OPEN on failure.
+    // Creates a new file for writing, readable by the owner alone; CANT_OPEN when anything stands at
+    // the path already (a link included: nothing is ever written through one) or on failure.
     virtual Error open_write(const std::string& path, std::unique_ptr<WriteFile>& out) = 0;
-    // Whole file; FILE_NOT_FOUND, CANT_OPEN (not a regular file included), CANT_READ, or
+    // Whole file; FILE_NOT_FOUND, CANT_OPEN (not a regular file, a link included), CANT_READ, or
     // FILE_CORRUPT when it is larger than max_bytes (refused before it is read).
     virtual Error read_all(const std::string& path, std::string& out, size_t max_bytes = SIZE_MAX) = 0;
     // Replaces the target where the platform allows it; CANT_RENAME on failure.
     virtual Error rename(const std::string& from, const std::string& to) = 0;
     // CANT_REMOVE on failure (a missing file included).
     virtual Error remove(const std::string& path) = 0;
+    // Whether anything stands at the path: a file, a folder, or a link (even one that points nowhere).
     virtual bool exists(const std::string& path) = 0;
     // fsync of a folder, so a rename in it survives a power loss; FAILED on failure.
     virtual Error sync_dir(const std::string& path) = 0;

@@ -47,8 +47,69 @@ bool nests_too_deep(std::string_view text) {
     return false;
 }
 
+// Whether the token is a JSON number literal: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_number_literal(std::string_view t) {
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < t.size() && t[i] == '-') ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < t.size() && t[i] == '.' && (++i, !digits())) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == t.size();
+}
+
+// The text with every number literal that overflows a double replaced by null. Literals inside
+// strings are left alone; anything that is not a literal is left for the parser to judge.
+std::string overflowing_numbers_as_null(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            out.push_back(c);
+            if (c == '\\' && i + 1 < text.size())
+                out.push_back(text[++i]);
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') in_string = true;
+        if (c != '-' && !(c >= '0' && c <= '9')) {
+            out.push_back(c);
+            continue;
+        }
+        size_t end = i;
+        auto in_literal = [](char ch) {
+            return (ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.' || ch == 'e' || ch == 'E';
+        };
+        while (end < text.size() && in_literal(text[end])) ++end;
+        const std::string token(text.substr(i, end - i));
+        const bool overflows = is_number_literal(token) && std::isinf(std::strtod(token.c_str(), nullptr));
+        out += overflows ? std::string("null") : token;
+        i = end - 1;
+    }
+    return out;
+}
+
 template <class J>
-bool parse_any(std::string_view text, J& out, std::string* error) {
+bool parse_any(std::string_view text, J& out, std::string* error, Overflow overflow = Overflow::REFUSE) {
+    std::string rescued;
+    if (overflow == Overflow::AS_NULL) {
+        rescued = overflowing_numbers_as_null(text);
+        text = rescued;
+    }
     if (nests_too_deep(text)) {
         out = nullptr;
         if (error) *error = strf("JSON nested deeper than %d levels", MAX_NESTING);
@@ -118,7 +179,9 @@ std::string dump_record(const J& j) {
 
 }  // namespace
 
-bool parse(std::string_view text, Json& out, std::string* error) { return parse_any(text, out, error); }
+bool parse(std::string_view text, Json& out, std::string* error, Overflow overflow) {
+    return parse_any(text, out, error, overflow);
+}
 bool parse(std::string_view text, SortedJson& out, std::string* error) { return parse_any(text, out, error); }
 
 bool is_number(const Json& j) { return j.is_number(); }  // nlohmann's booleans are not numbers

@@ -25,7 +25,12 @@ using SortedJson = nlohmann::json;
 
 inline constexpr int MAX_NESTING = 256;
 
-bool parse(std::string_view text, Json& out, std::string* error = nullptr);
+// What a number literal too large for a double (1e400) does: makes the text unparseable, or reads
+// as null, so a record file keeps every value it can and that one falls back as a missing one would.
+enum class Overflow { REFUSE, AS_NULL };
+
+bool parse(std::string_view text, Json& out, std::string* error = nullptr,
+           Overflow overflow = Overflow::REFUSE);
 bool parse(std::string_view text, SortedJson& out, std::string* error = nullptr);
 
 // Integer, unsigned or real; never a bool.

@@ -10,14 +10,26 @@
 
 namespace kel {
 
-bool parse_json(std::string_view text, Value& out, std::string* message) {
+namespace {
+
+bool parse_as_value(std::string_view text, Value& out, std::string* message, json::Overflow overflow) {
     json::Json j;
-    if (!json::parse(text, j, message)) {
+    if (!json::parse(text, j, message, overflow)) {
         out = Value();
         return false;
     }
     out = json::to_value(j);
     return true;
+}
+
+}  // namespace
+
+bool parse_json(std::string_view text, Value& out, std::string* message) {
+    return parse_as_value(text, out, message, json::Overflow::REFUSE);
+}
+
+bool parse_record_json(std::string_view text, Value& out, std::string* message) {
+    return parse_as_value(text, out, message, json::Overflow::AS_NULL);
 }
 
 JsonRead read_json(std::string_view packaged_path) {

@@ -21,6 +21,10 @@ struct JsonRead {
 
 // False (with a message) for text that is not JSON.
 bool parse_json(std::string_view text, Value& out, std::string* message = nullptr);
+// The same for a player's record file, except that a number literal too large for a double
+// ("best_time": 1e400) reads as null instead of refusing the whole file: that field falls back as
+// a missing one would and every other record is kept.
+bool parse_record_json(std::string_view text, Value& out, std::string* message = nullptr);
 // Reads and parses a packaged JSON file; unparseable text is FILE_CORRUPT.
 JsonRead read_json(std::string_view packaged_path);
 

@@ -9,6 +9,7 @@
 // something of the expected kind is there.
 //
 // The root: set_data_root() (tests), else --data-root, else the repository's data/ folder.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,13 @@ struct TextRead {
     bool ok() const { return error == Error::OK; }
 };
 
+struct BytesRead {
+    Error error = Error::OK;  // as TextRead
+    std::shared_ptr<const std::string> bytes;  // the file's bytes when OK
+    std::string message;
+    bool ok() const { return error == Error::OK; }
+};
+
 class PackagedData {
 public:
     static std::string data_root();
@@ -52,6 +60,13 @@ public:
     // Something that is not a regular file is CANT_OPEN; a file over max_bytes is CANT_READ,
     // refused before it is read.
     static TextRead read_text(std::string_view path, size_t max_bytes = PACKAGED_FILE_MAX_BYTES);
+    // The same for bytes shared read-only. A small file read here is kept (up to RECENT_FILES_BUDGET
+    // in all) for the next read of that file alone, so a digest check and the decoding after it share
+    // one read; a file whose size, change time or inode has changed since is read again.
+    static BytesRead read_bytes(std::string_view path, size_t max_bytes = PACKAGED_FILE_MAX_BYTES);
+    static constexpr size_t RECENT_FILES_BUDGET = size_t(1) << 20;
+    static constexpr size_t RECENT_FILE_MAX = size_t(256) << 10;  // larger files are not kept
+    static void forget_recent_files();
 
     // Whether the file name ends with the kind's extension (always true for FILE, TEXT, DIRECTORY).
     static bool has_kind_extension(std::string_view path, FileKind kind);

@@ -51,7 +51,15 @@ std::optional<std::string> sha256_file(const std::string& path) {
 std::optional<std::string> sha256_packaged(std::string_view packaged_path) {
     std::string abs;
     if (PackagedData::resolve(packaged_path, abs) != Error::OK) return std::nullopt;
-    return sha256_file(abs);
+    // Small files (art) through the packaged reader, so the decoding that follows shares the read.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(abs, ec);
+    if (ec || size > PackagedData::RECENT_FILE_MAX) return sha256_file(abs);
+    const BytesRead read = PackagedData::read_bytes(packaged_path);
+    if (!read.ok()) return std::nullopt;
+    std::string digest = sha256_hex(*read.bytes);
+    if (digest.empty()) return std::nullopt;
+    return digest;
 }
 
 std::string sha256_hex(std::string_view bytes) {

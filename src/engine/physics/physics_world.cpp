@@ -26,7 +26,7 @@ void erase_ptr(std::vector<T*>& v, const void* p) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(SceneTree& tree) : _tree(tree) {}
+PhysicsWorld::PhysicsWorld(SceneTree& /*tree*/) {}
 
 PhysicsWorld::~PhysicsWorld() {
     // Extensions outlive every node, so nothing should be left; detach whatever is.

@@ -38,6 +38,7 @@ class Area2D;
 
 class PhysicsWorld : public TreeExtension {
 public:
+    // Made by its tree as an extension; the world needs nothing of the tree itself.
     explicit PhysicsWorld(SceneTree& tree);
     ~PhysicsWorld() override;
     void on_stage(FrameStage stage, double delta) override;
@@ -94,7 +95,6 @@ private:
     void _evaluate_area(Area2D* area);
     static void _insert_sorted(Area2D* area, PhysicsBody2D* body);
 
-    SceneTree& _tree;
     uint64_t _next_serial = 1;
     uint64_t _registry_version = 0;  // bumped by every registration and removal
     std::unordered_map<ObjectId, CollisionObject2D*> _by_id;

@@ -2,6 +2,7 @@
 
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/render/canvas.h"
 #include "engine/render/sprite2d.h"
 
@@ -107,8 +108,9 @@ void AnimatedSprite2D::on_frame(double delta) {
     if (n == 0 || !(rate > 0.0) || !(delta > 0.0)) return;
     _progress += delta * rate;
     const int before = _frame;
-    // Each frame lasts one period (relative duration 1).
-    while (_progress >= 1.0) {
+    // Each frame lasts one period (relative duration 1); a period the exact sums of the frame times
+    // complete is complete, so 12 frames a second at 60 game frames a second turn every 5th.
+    while (amount_reached(_progress, 1.0, rate)) {
         if (_frame + 1 < n) {
             ++_frame;
             _progress -= 1.0;

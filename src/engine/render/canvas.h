@@ -3,6 +3,7 @@
 // fills it at the first drawing pass after request_redraw(); the renderer replays it every frame
 // until the next request. Angles are radians, positive clockwise on the y-down screen. Lines are
 // unsmoothed; width <= 1 draws one-pixel lines, wider ones are quads.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -41,13 +42,19 @@ public:
 
     const std::vector<DrawCommand>& commands() const { return _commands; }
     bool is_empty() const { return _commands.empty(); }
-    void clear() { _commands.clear(); }
+    void clear() {
+        _commands.clear();
+        ++_version;
+    }
+    // Counts the clearings: the same version, the same commands.
+    uint64_t version() const { return _version; }
 
     // Ear clipping: indices into points, three per triangle; empty when it fails.
     static std::vector<int> triangulate(const std::vector<Vector2>& points);
 
 private:
     std::vector<DrawCommand> _commands;
+    uint64_t _version = 0;
 };
 
 }  // namespace kel

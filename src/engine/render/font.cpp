@@ -21,6 +21,7 @@ namespace {
 constexpr const char* PACKAGED_FONT = "ui/fonts/DejaVuSans.ttf";
 constexpr const char* SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr size_t LINE_CACHE_LIMIT = 1024;
+constexpr size_t WIDTH_CACHE_LIMIT = 4096;
 constexpr int MIN_SIZE = 1;
 constexpr int MAX_SIZE = 512;
 
@@ -33,6 +34,9 @@ struct FontState {
     using Key = std::pair<int, std::string>;
     std::list<std::pair<Key, std::shared_ptr<Texture>>> lru;
     std::map<Key, decltype(lru)::iterator> lines;
+    // Widths of lines already shaped: shaping costs tens of microseconds, and the same texts come
+    // back at every wave, banner and redraw. Emptied when full (counters change every frame).
+    std::unordered_map<std::string, int> widths;
 
     ~FontState() {
         for (auto& [s, f] : fonts) TTF_CloseFont(f);
@@ -72,6 +76,20 @@ TTF_Font* font_at(int size) {
     return f;
 }
 
+// Width of one line at a size, shaped once.
+int line_width(TTF_Font* f, std::string_view line, int size) {
+    FontState& s = state();
+    std::string key;
+    key.reserve(line.size() + 4);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size).append(line);
+    if (auto it = s.widths.find(key); it != s.widths.end()) return it->second;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, key.c_str() + sizeof size, &w, &h) != 0) w = 0;
+    if (s.widths.size() >= WIDTH_CACHE_LIMIT) s.widths.clear();
+    s.widths.emplace(std::move(key), w);
+    return w;
+}
+
 }  // namespace
 
 std::string Font::font_file() { return state().file; }
@@ -100,10 +118,9 @@ Vector2 Font::measure_text(std::string_view text, int size) {
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        const std::string line(
-            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
-        int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, float(w));
+        const std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty()) widest = std::max(widest, float(line_width(f, line, size)));
         ++lines;
         if (nl == std::string_view::npos) break;
         start = nl + 1;

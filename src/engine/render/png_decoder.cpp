@@ -1,6 +1,7 @@
 #include "engine/render/png_decoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <bit>
 #include <csetjmp>
@@ -34,9 +35,83 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp, png_const_charp) {}
 
+// Words as the pack layout wants them: the bytes land R, G, B, A in memory, which are the packed
+// words on a little-endian machine.
+void to_words(uint32_t* p, size_t n) {
+    if constexpr (std::endian::native == std::endian::big)
+        for (size_t i = 0; i < n; ++i)
+            p[i] = (p[i] >> 24) | ((p[i] >> 8) & 0xFF00u) | ((p[i] << 8) & 0xFF0000u) | (p[i] << 24);
+}
+
+// Where the rows go: the whole picture, or (blocks set, band as scratch) bands of
+// TextureBlocks::SIDE rows cut into blocks as they come, so the whole picture is never held.
+struct Sink {
+    DecodedImage* full;
+    TextureBlocks* blocks = nullptr;
+    std::vector<uint32_t>* band = nullptr;
+    std::vector<uint8_t>* indices = nullptr;  // one row of palette indices
+    uint32_t* table = nullptr;                // 256 words: the palette, as libpng would expand it
+    bool blocks_done = false;                 // out: the blocks were made row by row
+};
+
+bool start_indices(Sink& sink, png_uint_32 w) {
+    try {
+        sink.indices->resize(w);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The palette as words in the decoder's byte order (R, G, B, A in memory): an index past the
+// palette is opaque black and one past the transparency entries is opaque, as libpng expands them.
+void make_table(png_structp png, png_infop info, uint32_t* table) {
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &palette, &entries);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_get_tRNS(png, info, &alpha, &alphas, nullptr);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t rgba[4] = {0, 0, 0, 255};
+        if (i < entries) rgba[0] = palette[i].red, rgba[1] = palette[i].green, rgba[2] = palette[i].blue;
+        if (i < alphas) rgba[3] = alpha[i];
+        std::memcpy(&table[i], rgba, 4);
+    }
+}
+
+// One row of palette indices into words through the table.
+void read_indexed_row(png_structp png, const Sink& sink, uint32_t* dst, png_uint_32 w) {
+    uint8_t* idx = sink.indices->data();
+    png_read_row(png, idx, nullptr);
+    const uint32_t* table = sink.table;
+    for (png_uint_32 x = 0; x < w; ++x) dst[x] = table[idx[x]];
+}
+
+bool start_blocks(Sink& sink, int w, int h) {
+    try {
+        *sink.blocks = TextureBlocks(w, h);
+        sink.band->resize(size_t(w) * TextureBlocks::SIDE);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool add_band(Sink& sink, int band_y, int rows, int w) {
+    to_words(sink.band->data(), size_t(rows) * size_t(w));
+    try {
+        sink.blocks->add_band(band_y, rows, sink.band->data());
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 // Only plain data lives in this frame, so the jump back from libpng's error path skips no
-// destructor; `out` belongs to the caller.
-bool decode_into(Reader& r, DecodedImage& out) {
+// destructor; what the sink points at belongs to the caller.
+bool decode_into(Reader& r, Sink& sink) {
+    DecodedImage& out = *sink.full;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, on_warning);
     if (!png) {
         std::snprintf(r.error, sizeof r.error, "out of memory");
@@ -57,19 +132,45 @@ bool decode_into(Reader& r, DecodedImage& out) {
     if (w == 0 || h == 0 || w > png_uint_32(PngDecoder::MAX_SIDE) || h > png_uint_32(PngDecoder::MAX_SIDE))
         png_error(png, "picture size out of range");
 
+    // A palette picture (not interlaced) is read as indices and turned into words through a table
+    // of its palette: several times cheaper a pixel than libpng's own expansion, same words.
+    const bool indexed = colour == PNG_COLOR_TYPE_PALETTE && interlace == PNG_INTERLACE_NONE && sink.indices;
     if (depth == 16) png_set_strip_16(png);
     if (depth < 8) png_set_packing(png);
-    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // no effect where alpha is already there
+    if (indexed) {
+        make_table(png, info, sink.table);
+    } else {
+        if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+        if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+        if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // no effect where alpha is already there
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
+    if (png_get_rowbytes(png, info) != size_t(w) * (indexed ? 1 : 4)) png_error(png, "unexpected row layout");
+    if (indexed && !start_indices(sink, w)) png_error(png, "out of memory");
 
     out.width = int(w);
     out.height = int(h);
+    if (sink.blocks && interlace == PNG_INTERLACE_NONE) {
+        // Band by band: one band of rows in memory, each band cut into its blocks.
+        if (!start_blocks(sink, int(w), int(h))) png_error(png, "out of memory");
+        constexpr png_uint_32 SIDE = TextureBlocks::SIDE;
+        for (png_uint_32 y = 0; y < h; ++y) {
+            uint32_t* row = sink.band->data() + size_t(y % SIDE) * w;
+            if (indexed)
+                read_indexed_row(png, sink, row, w);
+            else
+                png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+            if (y % SIDE == SIDE - 1 || y == h - 1)
+                if (!add_band(sink, int(y - y % SIDE), int(y % SIDE + 1), int(w))) png_error(png, "out of memory");
+        }
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        sink.blocks_done = true;
+        return true;
+    }
     // Out of memory is a refusal too, and must not throw past libpng's state.
     bool fits = true;
     try {
@@ -77,7 +178,14 @@ bool decode_into(Reader& r, DecodedImage& out) {
     } catch (const std::bad_alloc&) {
         fits = false;
     }
-    if (fits) rows = new (std::nothrow) png_bytep[h];
+    if (!fits) png_error(png, "out of memory");
+    if (indexed) {
+        for (png_uint_32 y = 0; y < h; ++y) read_indexed_row(png, sink, out.pixels.data() + size_t(y) * w, w);
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    rows = new (std::nothrow) png_bytep[h];
     if (!rows) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(out.pixels.data() + size_t(y) * w);
     png_read_image(png, rows);
@@ -87,24 +195,96 @@ bool decode_into(Reader& r, DecodedImage& out) {
     return true;
 }
 
+bool has_signature(const uint8_t* data, size_t size, std::string* why) {
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return true;
+    if (why) *why = "not a PNG file";
+    return false;
+}
+
 }  // namespace
 
 bool PngDecoder::decode(const uint8_t* data, size_t size, DecodedImage& out, std::string* why) {
     out = DecodedImage{};
     Reader r{data, size, 0, {0}};
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
-        if (why) *why = "not a PNG file";
-        return false;
-    }
-    if (!decode_into(r, out)) {
+    if (!has_signature(data, size, why)) return false;
+    std::vector<uint8_t> indices;
+    uint32_t table[256];
+    Sink sink{&out, nullptr, nullptr, &indices, table};
+    if (!decode_into(r, sink)) {
         out = DecodedImage{};
         if (why) *why = r.error;
         return false;
     }
-    // The bytes land R, G, B, A in memory: the packed words on a little-endian machine.
-    if constexpr (std::endian::native == std::endian::big)
-        for (uint32_t& p : out.pixels)
-            p = (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
+    to_words(out.pixels.data(), out.pixels.size());
+    return true;
+}
+
+bool PngDecoder::decode_blocks(const uint8_t* data, size_t size, TextureBlocks& out, std::string* why) {
+    out = TextureBlocks{};
+    Reader r{data, size, 0, {0}};
+    if (!has_signature(data, size, why)) return false;
+    DecodedImage whole;
+    // The band of rows is kept for the thread's next picture: fresh memory costs a page fault a page.
+    thread_local std::vector<uint32_t> band;
+    thread_local std::vector<uint8_t> indices;
+    uint32_t table[256];
+    Sink sink{&whole, &out, &band, &indices, table};
+    if (!decode_into(r, sink)) {
+        out = TextureBlocks{};
+        if (why) *why = r.error;
+        return false;
+    }
+    if (sink.blocks_done) return true;
+    // An interlaced picture comes whole.
+    to_words(whole.pixels.data(), whole.pixels.size());
+    try {
+        out = TextureBlocks::from_full(whole.width, whole.height, whole.pixels.data());
+    } catch (const std::bad_alloc&) {
+        out = TextureBlocks{};
+        if (why) *why = "out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool PngDecoder::check_chunks(const uint8_t* data, size_t size, std::string* why) {
+    auto fail = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, SIGNATURE, 8) != 0) return fail("not a PNG");
+    auto be32 = [&](size_t at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+    };
+    bool first = true, idat = false;
+    for (size_t at = 8; at < size;) {
+        if (size - at < 12) return fail("a chunk is cut short");
+        const uint32_t length = be32(at);
+        if (length > size - at - 12) return fail("a chunk runs past the end of the file");
+        const uint8_t* type = data + at + 4;
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, uInt(length + 4));
+        if (crc != be32(at + 8 + length)) return fail("a chunk's CRC does not match");
+        if (first && std::memcmp(type, "IHDR", 4) != 0) return fail("the first chunk is not IHDR");
+        first = false;
+        if (std::memcmp(type, "IDAT", 4) == 0) idat = true;
+        at += 12 + size_t(length);
+        if (std::memcmp(type, "IEND", 4) == 0) return at == size ? (idat || fail("no IDAT chunk")) : fail("data after IEND");
+    }
+    return fail("no IEND chunk");
+}
+
+bool PngDecoder::read_size(const uint8_t* data, size_t size, int& width, int& height) {
+    // The signature, then the IHDR chunk: length, "IHDR", width and height (big-endian).
+    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24 || std::memcmp(data, SIGNATURE, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    width = int(w);
+    height = int(h);
     return true;
 }
 
@@ -129,23 +309,12 @@ bool PngDecoder::decode_file(const std::string& file_path, DecodedImage& out, st
 }
 
 bool PngDecoder::read_size(const std::string& file_path, int& width, int& height) {
-    // The signature, then the IHDR chunk: length, "IHDR", width and height (big-endian).
-    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     uint8_t head[24];
     std::FILE* f = std::fopen(file_path.c_str(), "rb");
     if (!f) return false;
     const size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
-    if (got != sizeof head || std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    auto be32 = [&](int at) {
-        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
-    };
-    const uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
-    width = int(w);
-    height = int(h);
-    return true;
+    return read_size(head, got, width, height);
 }
 
 }  // namespace kel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/texture_blocks.h"
+
 namespace kel {
 
 struct DecodedImage {
@@ -24,8 +26,16 @@ public:
     // missing, not a PNG, too large or damaged.
     static bool decode_file(const std::string& file_path, DecodedImage& out, std::string* why = nullptr);
     static bool decode(const uint8_t* data, size_t size, DecodedImage& out, std::string* why = nullptr);
+    // The same picture straight into blocks, a band of rows at a time (so the whole picture is never
+    // held at once); the words read back exactly as decode() gives them.
+    static bool decode_blocks(const uint8_t* data, size_t size, TextureBlocks& out, std::string* why = nullptr);
+    // The file's chunk structure without decoding it: the signature, IHDR first, every chunk inside
+    // the file with its CRC matching, at least one IDAT, and IEND last. What a load can check
+    // cheaply, so a damaged body is refused when the texture is loaded, not when it is first drawn.
+    static bool check_chunks(const uint8_t* data, size_t size, std::string* why = nullptr);
     // Width and height from a PNG file's header alone; false when the file is not a PNG.
     static bool read_size(const std::string& file_path, int& width, int& height);
+    static bool read_size(const uint8_t* data, size_t size, int& width, int& height);
 };
 
 }  // namespace kel

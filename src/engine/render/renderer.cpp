@@ -11,6 +11,7 @@
 #include "engine/render/png_file.h"
 #include "engine/render/sdl_window_backend.h"
 #include "engine/render/software_backend.h"
+#include "engine/render/textures.h"
 
 namespace kel {
 
@@ -51,6 +52,7 @@ Renderer::Renderer(SceneTree& tree) : _tree(tree) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::open_window(const std::string& title, int width, int height) {
+    _drawn_on = nullptr;  // a new backend holds no frame yet
     _window = SdlWindowBackend::open(title, width, height);
     if (!_window) return false;
     _software.reset();
@@ -65,12 +67,14 @@ void Renderer::set_window_size(int width, int height) {
 Vector2 Renderer::window_to_logical(Vector2 p) const { return _window ? _window->window_to_logical(p) : p; }
 
 void Renderer::use_software_surface(int width, int height) {
+    _drawn_on = nullptr;
     _software = std::make_unique<SoftwareBackend>(width, height);
     _headless_size = _software->logical_size();
 }
 
 void Renderer::set_headless_size(int width, int height) {
     _headless_size = {std::max(1, width), std::max(1, height)};
+    _drawn_on = nullptr;
     if (_software) _software = std::make_unique<SoftwareBackend>(_headless_size.x, _headless_size.y);
 }
 
@@ -143,8 +147,9 @@ void Renderer::draw_frame() {
                          [](const Entry& a, const Entry& b) { return a.z < b.z; });
 
     RenderBackend* be = _backend();
-    if (be) be->begin_frame(_clear);
-    _items_drawn = 0;
+    // Every item's drawing first, in drawing order; then the art the frame shows is decoded (side
+    // by side) before any of it is drawn.
+    _frame.clear();
     for (auto& g : _groups) {
         const Transform2D lx = layer_transform(g.layer);
         for (const Entry& e : g.items) {
@@ -160,12 +165,37 @@ void Renderer::draw_frame() {
             if (canvas.is_empty()) continue;
             Transform2D xf = lx * item->canvas_transform();
             if (axis_aligned(xf)) xf.origin = {round_half_away(xf.origin.x), round_half_away(xf.origin.y)};
-            _replay(item, canvas, xf, item->final_tint(), g.layer ? g.order : 0);
-            ++_items_drawn;
+            _frame.push_back(FrameItem{item, &canvas, xf, g.layer ? g.order : 0});
         }
     }
-    if (be) be->end_frame();
+    // The same items with the same drawing, places and tints as the frame the backend holds: it
+    // stays as it is.
+    _drawing.clear();
+    for (const FrameItem& f : _frame)
+        _drawing.push_back(DrawnItem{f.item->object_id(), f.canvas->version(), f.xf, f.item->final_tint(), f.layer});
+    const bool paint = be && !(be == _drawn_on && be->logical_size() == _drawn_size && _clear == _drawn_clear &&
+                               _drawing == _drawn);
+    if (paint) {
+        _decode_shown_art();
+        be->begin_frame(_clear);
+    }
+    _items_drawn = 0;
+    for (size_t i = 0; i < _frame.size(); ++i) {
+        const FrameItem& f = _frame[i];
+        _replay(f.item, *f.canvas, f.xf, _drawing[i].tint, f.layer, paint);
+        ++_items_drawn;
+    }
+    if (paint) {
+        be->end_frame();
+        std::swap(_drawn, _drawing);
+        _drawn_on = be;
+        _drawn_size = be->logical_size();
+        _drawn_clear = _clear;
+        ++_frames_painted;
+    }
     ++_frames_drawn;
+    // What is still waiting is decoded ahead of the frame that first shows it.
+    if (be) Textures::decode_ahead();
     // Forget the recorded drawing of items that no longer exist.
     for (auto it = _canvases.begin(); it != _canvases.end();) {
         if (!Object::is_live(it->first))
@@ -175,8 +205,31 @@ void Renderer::draw_frame() {
     }
 }
 
+void Renderer::_decode_shown_art() {
+    // Textures of the commands whose destination meets the screen, not decoded yet.
+    const Vector2 screen = logical_size().to_float();
+    _shown.clear();
+    for (const FrameItem& f : _frame) {
+        for (const DrawCommand& cmd : f.canvas->commands()) {
+            if (cmd.kind != DrawKind::TEXTURE || !cmd.texture || cmd.texture->is_decoded()) continue;
+            const Rect2& r = cmd.rect;
+            const Vector2 c[4] = {f.xf.xform(r.position), f.xf.xform({r.right(), r.top()}), f.xf.xform(r.end()),
+                                  f.xf.xform({r.left(), r.bottom()})};
+            float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+            for (const Vector2& p : c) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            // NaN corners fail every test and count as shown: the backend decides what is drawn.
+            if (x1 <= 0.0f || y1 <= 0.0f || x0 >= screen.x || y0 >= screen.y) continue;
+            _shown.push_back(cmd.texture.get());
+        }
+    }
+    Textures::decode_now(_shown);
+}
+
 void Renderer::_replay(const CanvasItem* item, const Canvas& canvas, const Transform2D& xf, Color tint,
-                       int layer) {
+                       int layer, bool paint) {
     for (const DrawCommand& cmd : canvas.commands()) {
         const Color color = cmd.color * tint;
         if (_recording) {
@@ -194,7 +247,7 @@ void Renderer::_replay(const CanvasItem* item, const Canvas& canvas, const Trans
             if (c.kind != DrawKind::TEXT && c.width > 1.0f) c.width *= line_scale(xf);
             _recorder.add(std::move(rec));
         }
-        if (_backend()) _emit(cmd, xf, color);
+        if (paint) _emit(cmd, xf, color);
     }
 }
 
@@ -324,5 +377,8 @@ Color Renderer::pixel(int x, int y) const {
 void Renderer::present() {
     if (_window) _window->present();
 }
+
+bool Renderer::presents_with_vsync() const { return _window && _window->presents_with_vsync(); }
+double Renderer::display_refresh_hz() const { return _window ? _window->display_refresh_hz() : 0.0; }
 
 }  // namespace kel

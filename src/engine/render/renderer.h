@@ -61,6 +61,10 @@ public:
     void draw_frame();
     // Window: shows the drawn frame. Otherwise nothing.
     void present();
+    // Window: whether presenting waits for the display's vsync, and the display's refresh rate
+    // (0 when unknown). False and 0 without a window.
+    bool presents_with_vsync() const;
+    double display_refresh_hz() const;
     // Software surface: writes the last frame as PNG to a file path. False on failure or no surface.
     bool save_png(const std::string& file_path) const;
     // Software surface: one pixel of the last frame (transparent outside or without a surface).
@@ -87,6 +91,10 @@ public:
     Transform2D item_screen_transform(const CanvasItem* item) const;
 
     uint64_t frames_drawn() const { return _frames_drawn; }
+    // Frames the backend drew: a frame the same as the one before is not drawn again.
+    uint64_t frames_painted() const { return _frames_painted; }
+    // The backend lost the frame it held (the window's render targets were reset): draw it again.
+    void forget_drawn_frame() { _drawn_on = nullptr; }
     size_t items_drawn_last_frame() const { return _items_drawn; }
 
     void on_stage(FrameStage stage, double delta) override;
@@ -98,8 +106,10 @@ private:
     struct Entry;
     struct Group;
     void _collect(Node* node, int group_index, std::vector<Group>& groups, int& order);
-    void _replay(const CanvasItem* item, const Canvas& canvas, const Transform2D& xf, Color tint, int layer);
+    void _replay(const CanvasItem* item, const Canvas& canvas, const Transform2D& xf, Color tint, int layer,
+                 bool paint);
     void _emit(const DrawCommand& cmd, const Transform2D& xf, Color color);
+    void _decode_shown_art();
     RenderBackend* _backend() const;
 
     SceneTree& _tree;
@@ -113,6 +123,33 @@ private:
     Handle<Camera2D> _camera;
     std::unordered_map<ObjectId, Canvas> _canvases;
     std::vector<Group> _groups;
+    // This frame's items with their drawing, in drawing order.
+    struct FrameItem {
+        CanvasItem* item;
+        const Canvas* canvas;
+        Transform2D xf;
+        int layer;
+    };
+    std::vector<FrameItem> _frame;
+    // What the backend last drew: a frame that would draw the same is not drawn again (the
+    // backend's picture of it is still there).
+    struct DrawnItem {
+        ObjectId id;
+        uint64_t version;
+        Transform2D xf;
+        Color tint;
+        int layer;
+        bool operator==(const DrawnItem& o) const {
+            return id == o.id && version == o.version && xf.x == o.xf.x && xf.y == o.xf.y &&
+                   xf.origin == o.xf.origin && tint == o.tint && layer == o.layer;
+        }
+    };
+    std::vector<DrawnItem> _drawn, _drawing;
+    const RenderBackend* _drawn_on = nullptr;
+    Vector2i _drawn_size;
+    Color _drawn_clear;
+    uint64_t _frames_painted = 0;
+    std::vector<const Texture*> _shown;
     uint64_t _frames_drawn = 0;
     size_t _items_drawn = 0;
 };

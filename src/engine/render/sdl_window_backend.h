@@ -2,6 +2,9 @@
 // SdlWindowBackend: draws through SDL2's renderer into a logical-size target texture, then blits it
 // to the window with nearest filtering, letterboxed. The logical screen is at least 640x360 and
 // widens (or heightens) to the window's shape. SDL video is initialised and shut down here.
+// Where the renderer rasterises on the CPU itself (SDL's software renderer, OpenGL through llvmpipe
+// on a virtual display), the frame is drawn by the headless rasteriser instead and handed over as
+// one picture: the same pixels as a headless frame, for a fraction of the work.
 #include <memory>
 #include <string>
 
@@ -33,6 +36,10 @@ public:
     // Window pixels to logical pixels, through the letterbox.
     Vector2 window_to_logical(Vector2 p) const;
     void present();
+    bool presents_with_vsync() const;
+    bool draws_on_cpu() const;
+    double display_refresh_hz() const;
+    const char* renderer_name() const;
 
 private:
     struct Impl;

@@ -168,20 +168,29 @@ void SoftwareBackend::draw_texture(const Texture& tex, Rect2 src, Rect2 dst, boo
               sy1 = std::min(tex.height(), int(std::ceil(src.bottom())));
     if (sx0 >= sx1 || sy0 >= sy1) return;
     const double kx = double(src.size.x) / dst.size.x, ky = double(src.size.y) / dst.size.y;
+    // A texture kept whole is read in place; one kept as blocks has each source row it needs laid
+    // out (sx0..sx1, zero where no block is) in a scratch row, read the same way.
+    const bool whole = !tex.has_blocks();
+    const int base = whole ? 0 : sx0;
     // Source column of every destination column, sampled at pixel centres (nearest).
     static thread_local std::vector<int> cols;
+    static thread_local std::vector<uint32_t> scratch;
     cols.resize(size_t(x1 - x0));
     for (int x = x0; x < x1; ++x) {
         const double t = (x + 0.5 - dst.left()) * kx;
         const double u = flip_h ? double(src.right()) - t : double(src.left()) + t;
-        cols[size_t(x - x0)] = std::clamp(int(std::floor(u)), sx0, sx1 - 1);
+        cols[size_t(x - x0)] = std::clamp(int(std::floor(u)), sx0, sx1 - 1) - base;
     }
-    const uint32_t* tp = tex.pixels();
-    const int tw = tex.width();
+    if (!whole) scratch.resize(size_t(sx1 - sx0));
+    int scratch_row = -1;
     const bool copy_fast = mode == BlendMode::MIX && mod.white;
     for (int y = y0; y < y1; ++y) {
         const int sy = std::clamp(int(std::floor(src.top() + (y + 0.5 - dst.top()) * ky)), sy0, sy1 - 1);
-        const uint32_t* srow = tp + size_t(sy) * size_t(tw);
+        const uint32_t* srow = whole ? tex.whole_row(sy) : scratch.data();
+        if (!whole && sy != scratch_row) {
+            tex.copy_row(sy, sx0, sx1, scratch.data());
+            scratch_row = sy;
+        }
         uint32_t* drow = _px.data() + size_t(y) * size_t(_w);
         const int* cp = cols.data();
         if (copy_fast) {

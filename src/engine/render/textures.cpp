@@ -1,10 +1,19 @@
-// The texture cache: packaged paths to shared textures, decoded with PngDecoder.
+// The texture cache: packaged paths to shared textures, and the threads that decode them.
 #include "engine/render/textures.h"
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
@@ -21,12 +30,94 @@ std::map<std::string, std::weak_ptr<Texture>>& cache() {
     return c;
 }
 
+// Loaded textures not handed to the background workers yet.
+std::vector<std::weak_ptr<Texture>>& waiting() {
+    static std::vector<std::weak_ptr<Texture>> w;
+    return w;
+}
+
 bool g_deferred = false;
+bool g_whole = false;
+
+size_t helper_threads(size_t jobs) {
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({Textures::MAX_DECODE_THREADS, hardware, jobs}) - (jobs == 0 ? 0 : 1);
+}
+
+// The background workers: textures decoded in the order handed over, on threads below the game's
+// priority. Stopped, and joined, when the program ends.
+class DecodeAhead {
+public:
+    ~DecodeAhead() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+            _queue.clear();
+        }
+        _wake.notify_all();
+        for (std::thread& t : _threads) t.join();
+    }
+
+    void push(std::vector<std::weak_ptr<Texture>>& textures) {
+        std::lock_guard lock(_mutex);
+        for (auto& t : textures) _queue.push_back(std::move(t));
+        textures.clear();
+        const size_t wanted = std::max<size_t>(1, helper_threads(Textures::MAX_DECODE_THREADS));
+        while (_threads.size() < wanted) {
+            try {
+                _threads.emplace_back([this] { _work(); });
+            } catch (const std::system_error&) {
+                break;  // no thread: textures decode when first drawn
+            }
+        }
+        _wake.notify_all();
+    }
+
+    void wait_idle() {
+        std::unique_lock lock(_mutex);
+        _idle.wait(lock, [this] { return (_queue.empty() && _busy == 0) || _threads.empty(); });
+    }
+
+private:
+    void _work() {
+#ifdef __linux__
+        // Below the game's thread, so a frame is never late for art decoded ahead of it.
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#endif
+        std::unique_lock lock(_mutex);
+        while (true) {
+            _wake.wait(lock, [this] { return _stop || !_queue.empty(); });
+            if (_stop) return;
+            std::weak_ptr<Texture> next = std::move(_queue.front());
+            _queue.pop_front();
+            ++_busy;
+            lock.unlock();
+            if (auto tex = next.lock()) tex->decode();
+            lock.lock();
+            --_busy;
+            if (_queue.empty() && _busy == 0) _idle.notify_all();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake, _idle;
+    std::deque<std::weak_ptr<Texture>> _queue;
+    std::vector<std::thread> _threads;
+    size_t _busy = 0;
+    bool _stop = false;
+};
+
+DecodeAhead& decode_ahead_workers() {
+    static DecodeAhead workers;
+    return workers;
+}
 
 }  // namespace
 
 void Textures::set_deferred_decoding(bool on) { g_deferred = on; }
 bool Textures::is_deferred_decoding() { return g_deferred; }
+void Textures::set_whole_decoding(bool on) { g_whole = on; }
+bool Textures::is_whole_decoding() { return g_whole; }
 
 std::string Textures::resolve(const std::string& path) {
     std::string absolute;
@@ -46,58 +137,48 @@ std::shared_ptr<Texture> Textures::load(const std::string& path) { return load_a
 
 std::vector<std::shared_ptr<Texture>> Textures::load_all(const std::vector<std::string>& paths) {
     std::vector<std::shared_ptr<Texture>> out(paths.size());
-    struct Job {
-        size_t first;  // the first place in paths that asks for this file
-        std::string file;
-        DecodedImage image;
-        bool ok = false;
-    };
-    std::vector<Job> jobs;
-    std::vector<std::pair<size_t, size_t>> repeats;  // (place in paths, job) for a file asked twice
     auto& c = cache();
     for (size_t i = 0; i < paths.size(); ++i) {
+        if (!PackagedData::has_kind_extension(paths[i], FileKind::TEXTURE)) continue;
         // Keyed by the resolved file, so a test that moves the data root never gets a stale picture.
-        std::string file = resolve(paths[i]);
-        if (file.empty() || !exists(paths[i])) continue;
+        const std::string file = resolve(paths[i]);
+        if (file.empty()) continue;
         if (auto it = c.find(file); it != c.end()) {
             if ((out[i] = it->second.lock())) continue;
             c.erase(it);
         }
-        auto same = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.file == file; });
-        if (same != jobs.end()) {
-            repeats.emplace_back(i, size_t(same - jobs.begin()));
+        const BytesRead read = PackagedData::read_bytes(paths[i]);
+        if (!read.ok()) continue;  // missing, or not a regular file
+        int w = 0, h = 0;
+        const auto* head = reinterpret_cast<const uint8_t*>(read.bytes->data());
+        if (!PngDecoder::read_size(head, read.bytes->size(), w, h) || w > PngDecoder::MAX_SIDE ||
+            h > PngDecoder::MAX_SIDE || !PngDecoder::check_chunks(head, read.bytes->size())) {
+            log_warning(strf("Texture did not decode: %s", paths[i].c_str()));
             continue;
         }
-        if (g_deferred) {
-            int w = 0, h = 0;
-            if (!PngDecoder::read_size(file, w, h)) {
-                log_warning(strf("Texture did not decode: %s", paths[i].c_str()));
-                continue;
-            }
-            auto tex = Texture::deferred(w, h, file, paths[i]);
-            c[file] = tex;
-            out[i] = std::move(tex);
-            continue;
-        }
-        jobs.push_back(Job{i, std::move(file), {}, false});
+        auto tex = Texture::encoded(w, h, read.bytes, paths[i], g_whole);
+        c[file] = tex;
+        auto& pending = waiting();
+        if (pending.size() >= 512)
+            std::erase_if(pending, [](const std::weak_ptr<Texture>& t) { return t.expired(); });
+        pending.push_back(tex);
+        out[i] = std::move(tex);
     }
+    return out;
+}
 
-    // Decoding is most of a scene's start-up: spread it over a few threads. The workers touch only
-    // their jobs; textures are made and cached here on the calling thread.
+void Textures::decode_now(const std::vector<const Texture*>& textures) {
+    std::vector<const Texture*> jobs;
+    for (const Texture* t : textures)
+        if (t && !t->is_decoded() && std::find(jobs.begin(), jobs.end(), t) == jobs.end()) jobs.push_back(t);
+    if (jobs.empty()) return;
+    // Side by side: each thread takes the next texture; one a background worker holds is waited for.
     std::atomic<size_t> next{0};
     auto work = [&jobs, &next] {
-        for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-            try {
-                jobs[k].ok = PngDecoder::decode_file(jobs[k].file, jobs[k].image);
-            } catch (const std::bad_alloc&) {
-                jobs[k].ok = false;
-            }
-        }
+        for (size_t k; (k = next.fetch_add(1)) < jobs.size();) jobs[k]->decode();
     };
-    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min({MAX_DECODE_THREADS, hardware, jobs.size()}) - (jobs.empty() ? 0 : 1);
     std::vector<std::thread> threads;
-    for (size_t t = 0; t < helpers; ++t) {
+    for (size_t t = 0, n = helper_threads(jobs.size()); t < n; ++t) {
         try {
             threads.emplace_back(work);
         } catch (const std::system_error&) {
@@ -106,17 +187,24 @@ std::vector<std::shared_ptr<Texture>> Textures::load_all(const std::vector<std::
     }
     work();
     for (std::thread& t : threads) t.join();
+}
 
-    for (Job& j : jobs) {
-        if (!j.ok) {
-            log_warning(strf("Texture did not decode: %s", paths[j.first].c_str()));
-            continue;
-        }
-        auto tex = Texture::from_pixels(j.image.width, j.image.height, std::move(j.image.pixels), paths[j.first]);
-        c[j.file] = tex;
-        out[j.first] = std::move(tex);
-    }
-    for (const auto& [i, k] : repeats) out[i] = out[jobs[k].first];
+void Textures::decode_ahead() {
+    auto& w = waiting();
+    std::erase_if(w, [](const std::weak_ptr<Texture>& t) {
+        const auto tex = t.lock();
+        return !tex || tex->is_decoded();
+    });
+    if (w.empty() || g_deferred) return;
+    decode_ahead_workers().push(w);
+}
+
+void Textures::wait_for_decode_ahead() { decode_ahead_workers().wait_idle(); }
+
+std::vector<std::shared_ptr<Texture>> Textures::live_textures() {
+    std::vector<std::shared_ptr<Texture>> out;
+    for (auto& [k, w] : cache())
+        if (auto t = w.lock()) out.push_back(std::move(t));
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "engine/render/animated_sprite2d.h"
 #include "engine/render/sprite2d.h"
@@ -162,8 +163,7 @@ void MireCrossingDirector::on_tick(double delta) {
     if (!hero || run_state != RUN_PLAYING || hero->is_scripted_entry_active()) return;
     run_elapsed_seconds += delta;
     if (_life_transition_remaining > 0.0) {
-        _life_transition_remaining = std::max(0.0, _life_transition_remaining - delta);
-        if (_life_transition_remaining <= 0.0) _finish_life_transition();
+        if (count_down(_life_transition_remaining, delta)) _finish_life_transition();
         return;
     }
     _update_sink(delta);
@@ -298,7 +298,9 @@ void MireCrossingDirector::_resolve_player_pushes() {
         if (!reach.meets(s->get_body_rect())) continue;
         const double dx = double(s->position().x) - double(hero->position().x);
         const int direction = dx != 0.0 ? sign(dx) : (hero->get_facing_right() ? 1 : -1);
-        const bool pushes = !hero->is_grounded() || sign(double(hero->velocity.x)) == direction;
+        // Walking into the spider's body stops the hero against it, so its velocity reads 0 on the
+        // tick they meet: what counts is the speed it walked in with.
+        const bool pushes = !hero->is_grounded() || sign(hero->attempted_velocity_x()) == direction;
         if (pushes && s->begin_player_push(double(direction))) s->meta().set(ARMED_META, true);
     }
 }
@@ -318,8 +320,11 @@ void MireCrossingDirector::_resolve_environmental_spider_sink(double delta) {
             s->mud_sink_depth_px = 0.0;
             continue;
         }
-        const double depth =
-            std::min(SPIDER_SINK_DEPTH_PX, spider_sink_depths[id] + SPIDER_SINK_RATE_PX_PER_SECOND * delta);
+        // Full depth is met on the tick the exact sums of the sinking give.
+        const double deeper = spider_sink_depths[id] + SPIDER_SINK_RATE_PX_PER_SECOND * delta;
+        const double depth = amount_reached(deeper, SPIDER_SINK_DEPTH_PX, SPIDER_SINK_RATE_PX_PER_SECOND)
+                                 ? SPIDER_SINK_DEPTH_PX
+                                 : deeper;
         spider_sink_depths[id] = depth;
         s->mud_sink_depth_px = depth;
         if (depth >= SPIDER_SINK_DEPTH_PX && s->apply_jab_damage(1, 0.0))

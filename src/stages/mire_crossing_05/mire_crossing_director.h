@@ -73,7 +73,7 @@ public:
     bool exit_started = false;
 
     void restart_run() override;
-    std::string objective_text() const;
+    std::string objective_text() const override;
     MireCrossingLoader* mire_loader() const;
 
     void on_enter() override;

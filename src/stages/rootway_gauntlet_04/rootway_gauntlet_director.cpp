@@ -16,6 +16,7 @@
 #include "engine/math/math_util.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/core/tween.h"
 #include "engine/input/input.h"
 #include "engine/render/animated_sprite2d.h"
@@ -238,7 +239,7 @@ void RootwayGauntletDirector::_emit_run_completed(StageBus& bus, const Dict& rec
 // The gauntlet's run step: the frame's core with the presentation distance, the hazards, the shots,
 // the jump and landing sounds, failure before completion.
 void RootwayGauntletDirector::_run_step(double seconds) {
-    _runout_reveal = std::max(0.0, _runout_reveal - seconds);
+    count_down(_runout_reveal, seconds);
     const double d0 = _model->distance();
     const double e0 = _model->elapsed();
     const int p0 = _model->points();
@@ -359,12 +360,17 @@ void RootwayGauntletDirector::_on_blockers_changed() {
 void RootwayGauntletDirector::_build_stage_presentation() {
     Node* hazard_layer = node_at_as<Node>("HazardLayer");
     Node* warning_layer = node_at_as<Node>("WarningLayer");
+    _hazard_views.clear();
+    _prize_views.clear();
     for (const auto& hazard : course->hazards) {
         if (!hazard) continue;
         const HazardKind* kind = kind_of(hazard->kind);
         if (!kind) continue;
         auto sprite = std::make_unique<Sprite2D>("Hazard_" + hazard->hazard_id);
-        sprite->set_texture(Textures::load(std::string(ART_FOLDER) + kind->texture));
+        const std::string path = std::string(ART_FOLDER) + kind->texture;
+        std::shared_ptr<Texture> texture = Textures::load(path);
+        contract_check(texture != nullptr, strf("Missing texture: %s", path.c_str()));
+        sprite->set_texture(std::move(texture));
         sprite->set_z_index(kind->draw_order);
         _hazard_sprites[hazard->hazard_id] =
             static_cast<Sprite2D*>((hazard_layer ? hazard_layer : this)->add_child(std::move(sprite)));
@@ -380,19 +386,34 @@ void RootwayGauntletDirector::_build_stage_presentation() {
         };
         _tell_labels[hazard->hazard_id] = make_label("Warning_" + hazard->hazard_id, kind->tell, 12);
         _tell_chevrons[hazard->hazard_id] = make_label("Chevron_" + hazard->hazard_id, "\xC2\xBB", 18);
+        _hazard_views.push_back({hazard, _lane_y(hazard->lane_index), kind->y_offset, kind->centred_over_length,
+                                 _hazard_sprites[hazard->hazard_id],
+                                 _tell_labels[hazard->hazard_id], _tell_chevrons[hazard->hazard_id]});
     }
+    for (const auto& token : course->tokens)
+        if (token)
+            _prize_views.push_back({token, _lane_y(token->lane_index), prize_tier_color(token->prize_tier),
+                                    prize_sprite(token->token_id)});
     if (Sprite2D* w = warden()) {
-        w->set_texture(Textures::load(WARDEN_TEXTURE));
+        std::shared_ptr<Texture> texture = Textures::load(WARDEN_TEXTURE);
+        contract_check(texture != nullptr, strf("Missing texture: %s", WARDEN_TEXTURE));
+        w->set_texture(std::move(texture));
         w->set_scale({float(WARDEN_SCALE), float(WARDEN_SCALE)});
         w->hide();
     }
     _player_shot_texture = Textures::load(PLAYER_SHOT_TEXTURE);
+    contract_check(_player_shot_texture != nullptr, strf("Missing texture: %s", PLAYER_SHOT_TEXTURE));
     _warden_shot_texture = Textures::load(WARDEN_SHOT_TEXTURE);
+    contract_check(_warden_shot_texture != nullptr, strf("Missing texture: %s", WARDEN_SHOT_TEXTURE));
     for (const SoundSpec& s : SOUNDS) {
         auto player = std::make_unique<AudioStreamPlayer>(strf("GauntletSFX_%s", s.id));
         player->set_bus("SFX");
         player->set_volume_db(s.gain_db);
-        if (tree()) player->set_stream(tree()->ext<AudioServer>().load(s.path));
+        if (tree()) {
+            std::shared_ptr<AudioStream> sound = tree()->ext<AudioServer>().load(s.path);
+            if (!sound) log_error(strf("SFX_LOAD_FAIL %s", s.path));
+            player->set_stream(std::move(sound));
+        }
         _sounds[s.id] = static_cast<AudioStreamPlayer*>(add_child(std::move(player)));
     }
     if (Button* jump = jump_button()) jump->button_down.connect(this, [this] { request_jump(); });
@@ -412,10 +433,9 @@ void RootwayGauntletDirector::_set_legend(const std::string& text, Color tint, d
 }
 
 void RootwayGauntletDirector::_run_flash_timers(double delta) {
-    _event_flash = std::max(0.0, _event_flash - delta);
-    _hurt_flash = std::max(0.0, _hurt_flash - delta);
-    _warden_hit_flash = std::max(0.0, _warden_hit_flash - delta);
-    if (_event_flash <= 0.0)
+    count_down(_hurt_flash, delta);
+    count_down(_warden_hit_flash, delta);
+    if (count_down(_event_flash, delta))
         if (StageHUD* h = hud()) h->set_event_legend("", IDLE_LEGEND_TINT);
 }
 
@@ -539,28 +559,28 @@ void RootwayGauntletDirector::_refresh_stage_visuals(double step) {
     // Hazards, their tells and chevrons.
     const double activation = combat_definition_activation_distance();
     const double pulse = 0.82 + 0.18 * std::sin(12.0 * _model->elapsed());
-    for (const auto& hazard : course->hazards) {
-        if (!hazard) continue;
-        Sprite2D* sprite = hazard_sprite(hazard->hazard_id);
-        Label* label = tell_label(hazard->hazard_id);
-        Label* chevron = tell_chevron(hazard->hazard_id);
+    for (const HazardView& view : _hazard_views) {
+        const LaneRunHazardDefinition* hazard = view.hazard.get();
+        Sprite2D* sprite = view.sprite.get();
+        Label* label = view.tell.get();
+        Label* chevron = view.chevron.get();
         if (!sprite) {
             if (label) label->hide();
             continue;
         }
-        const HazardKind* kind = kind_of(hazard->kind);
         const bool trails = started && hazard->distance <= activation;
         const double scroll = trails ? _presentation_distance : _model->distance();
         const double remaining = hazard->distance - scroll;
         double x = RIDER_X + remaining * PIXELS_PER_DISTANCE;
-        if (kind && kind->centred_over_length) x += hazard->longitudinal_extent * 0.5 * 0.5;
-        const double lane_y = _lane_y(hazard->lane_index);
-        sprite->set_position({float(x), float(lane_y + (kind ? kind->y_offset : 0.0))});
+        if (view.centred_over_length) x += hazard->longitudinal_extent * 0.5 * 0.5;
+        const double lane_y = view.lane_y;
+        sprite->set_position({float(x), float(lane_y + view.y_offset)});
         const double width = sprite->texture() ? sprite->texture()->width() : 0.0;
         const bool sprite_visible = (!holding || trails) && in_view(x, width);
         sprite->set_visible(sprite_visible);
-        const bool tell = !holding && !_model->is_encounter_resolved(hazard->encounter_id) && remaining > 0.0 &&
-                          remaining <= hazard->telegraph_distance;
+        // The model is asked about the encounter only while the tell's distance holds.
+        const bool tell = !holding && remaining > 0.0 && remaining <= hazard->telegraph_distance &&
+                          !_model->is_encounter_resolved(hazard->encounter_id);
         if (label) {
             label->set_visible(tell);
             if (tell) {
@@ -588,19 +608,19 @@ void RootwayGauntletDirector::_place_prizes() {
     const bool holding = fight.active;
     const double activation = combat_definition_activation_distance();
     const double runout = started && !holding ? 1.0 - std::clamp(_runout_reveal / RUNOUT_REVEAL_SECONDS, 0.0, 1.0) : 1.0;
-    for (const auto& token : course->tokens) {
-        if (!token || _model->is_token_collected(token->token_id)) continue;
-        AnimatedSprite2D* sprite = prize_sprite(token->token_id);
-        if (!sprite) continue;
+    for (const PrizeView& view : _prize_views) {
+        const BonusTokenDefinition* token = view.token.get();
+        AnimatedSprite2D* sprite = view.sprite.get();
+        if (!sprite || _model->is_token_collected(token->token_id)) continue;
         const bool trails = started && token->distance <= activation;
         const bool beyond = token->distance > activation;
         const double scroll = trails ? _presentation_distance : _model->distance();
         const double x = RIDER_X + (token->distance - scroll) * PIXELS_PER_DISTANCE;
         const double scale = prize_scale_at(x, token->prize_tier);
-        sprite->set_position({float(x), float(_lane_y(token->lane_index))});
+        sprite->set_position({float(x), float(view.lane_y)});
         sprite->set_scale({float(scale), float(scale)});
         const double alpha = beyond ? runout : 1.0;
-        Color tint = prize_tier_color(token->prize_tier);
+        Color tint = view.tint;
         tint.a *= float(alpha);
         sprite->set_tint(tint);
         sprite->set_visible((!started || trails || (!holding && beyond)) && alpha > 0.01 &&

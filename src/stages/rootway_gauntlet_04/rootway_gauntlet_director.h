@@ -28,6 +28,7 @@ class Button;
 class Label;
 class LaneGauntletCombatRunModel;
 class LaneGauntletCourseDefinition;
+class LaneRunHazardDefinition;
 class Sprite2D;
 class Texture;
 class Tween;
@@ -159,6 +160,25 @@ private:
     LaneGauntletCombatRunModel* _combat = nullptr;  // _model when it is the combat layer
     BonusRecordStore _records;
 
+    // What each frame shows of a hazard and a prize, resolved once when the course is built so the
+    // frame update looks nothing up by name.
+    struct HazardView {
+        std::shared_ptr<const LaneRunHazardDefinition> hazard;
+        double lane_y;
+        double y_offset;  // the kind's, from the lane's y
+        bool centred_over_length;
+        Handle<Sprite2D> sprite;
+        Handle<Label> tell;
+        Handle<Label> chevron;
+    };
+    struct PrizeView {
+        std::shared_ptr<const BonusTokenDefinition> token;
+        double lane_y;
+        Color tint;  // the tier's
+        Handle<AnimatedSprite2D> sprite;
+    };
+    std::vector<HazardView> _hazard_views;
+    std::vector<PrizeView> _prize_views;
     std::unordered_map<std::string, Handle<Sprite2D>> _hazard_sprites;
     std::unordered_map<std::string, Handle<Label>> _tell_labels;
     std::unordered_map<std::string, Handle<Label>> _tell_chevrons;

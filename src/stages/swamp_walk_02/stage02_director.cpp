@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/enemies/bogroot_matriarch.h"
 #include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
 #include "audio/combat_sfx_manager.h"
@@ -20,6 +21,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
 #include "engine/io/json_value.h"
+#include "engine/resource/scene_file.h"
 #include "stages/stage_countdown.h"
 #include "stages/stage_loader.h"
 #include "stages/validation_step.h"
@@ -50,7 +52,10 @@ void Stage02Director::_on_stage_ready(std::shared_ptr<const StageDefinition> /*d
     if (!contract_check(stage && stage->definition_res && stage->definition_res->stage_id == STAGE_ID,
                         "Stage02Director must be a child of the swamp_walk_02 StageLoader") ||
         !contract_check(!boss_scene.empty() && stage->definition_res->stage02_hazards != nullptr,
-                        "Stage02Director requires a boss_scene and the stage-02 hazard set"))
+                        "Stage02Director requires a boss_scene and the stage-02 hazard set") ||
+        !contract_check(_boss_scene_makes_a_boss(),
+                        strf("Stage02Director boss_scene '%s' must make a BogrootMatriarch",
+                             boss_scene.c_str())))
         return;
     const StageDefinition& def = _definition();
     if (!validation_passes([&] { def.validate(); }) ||
@@ -79,6 +84,13 @@ void Stage02Director::_on_stage_ready(std::shared_ptr<const StageDefinition> /*d
     _connect_pit_recovery();
     _restart_run_for_stage_ready();
     _begin_stage_entry_if_pending();
+}
+
+// Checked at stage ready rather than first at the fight's start, where the arena planes and the
+// camera lock are already up and a scene that is no boss would hold the hero there for good.
+bool Stage02Director::_boss_scene_makes_a_boss() const {
+    const SceneFile::LoadResult scene = SceneFile::load(boss_scene);
+    return scene.ok() && scene.scene->instantiate_as<BogrootMatriarch>() != nullptr;
 }
 
 void Stage02Director::restart_run() {

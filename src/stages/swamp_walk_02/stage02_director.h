@@ -76,6 +76,8 @@ protected:
     void _finish_life_transition() override;
 
     void _update_route_beats_and_checkpoints();
+    // Whether boss_scene loads and makes a BogrootMatriarch (stage ready asserts it).
+    bool _boss_scene_makes_a_boss() const;
     // The completion display, once the boss's defeat countdown has run out.
     virtual void _show_stage02_complete();
     // Its four steps, shared by every stage-02 director's completion display.

@@ -175,7 +175,7 @@ void Stage02Director::_resolve_vent_damage(const SporeVentDefinition& vent, int 
     const std::string key = strf("%s:%d", vent.hazard_id.c_str(), activation_id);
     if (_vent_damage_dedupe.count(key) || !hero->can_accept_damage()) return;
     const auto ready = _vent_source_ready_at_seconds.find(vent.hazard_id);
-    if (ready != _vent_source_ready_at_seconds.end() && run_elapsed_seconds < ready->second) return;
+    if (ready != _vent_source_ready_at_seconds.end() && !time_reached(run_elapsed_seconds, ready->second)) return;
     if (!vent.affect_rect.overlaps(hero->get_body_rect())) return;
     const double dx = double(hero->position().x) - double(vent.root.x);
     const double direction = dx < 0.0 ? -1.0 : 1.0;

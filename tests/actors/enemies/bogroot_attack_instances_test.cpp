@@ -76,16 +76,52 @@ TEST(BogrootRootWave, StartsAtTheTellTravelsLeavesTheArenaAndRecoilsAtItsEdge) {
     ASSERT_GE(recoil_frames.size(), 20u);
     EXPECT_EQ(recoil_frames.front(), 3);
     EXPECT_TRUE(std::is_sorted(recoil_frames.rbegin(), recoil_frames.rend()));
-    for (int f : {3, 2, 1}) {
-        const auto n = std::count(recoil_frames.begin(), recoil_frames.end(), f);
-        EXPECT_NEAR(double(n), 5.0, 1.0) << f;
-    }
+    for (int f : {3, 2, 1}) EXPECT_EQ(std::count(recoil_frames.begin(), recoil_frames.end(), f), 5) << f;
     EXPECT_EQ(recoil_frames.back(), 0);
     // The state's end removes it.
     EXPECT_FALSE(wave.in_use);
     EXPECT_FALSE(wave.node->is_visible());
     EXPECT_EQ(w.boss->get_active_attack_instance_count(), 0);
     EXPECT_EQ(w.count("player_damage_requested"), 0);
+}
+
+// The attack instances' clocks at 60 ticks a second, against the exact arithmetic of their lengths
+// and rates: a phase-2 cycle with the boss moved to x 5800, so the first wave's 1.8 s lifetime ends
+// inside the arena, 576 px from its start.
+TEST(BogrootAttackInstances, EveryClockEndsOnItsExactTick) {
+    BossWorld w(5500.0f);
+    w.boss->phase = 2;
+    w.boss->set_position({5800, GROUND_Y});
+    w.boss->start_battle();
+    ASSERT_TRUE(w.run_until("mire_tell", 900));
+    // Frame k of an effect shown at r frames a second is floor(k × r / 60) mod 4, in whole numbers.
+    const auto frames_while = [&](const char* state, const BogrootMatriarch::MireEffectRecord& effect, int rate, int ticks) {
+        for (int k = 1; k < ticks; ++k) {
+            w.step();
+            ASSERT_EQ(w.boss->state, state) << k;
+            ASSERT_EQ(frame_of(effect.node, 128), k * rate / 60 % 4) << state << " tick " << k;
+        }
+        w.step();
+        EXPECT_NE(w.boss->state, state) << "lasts " << ticks << " ticks";
+    };
+    frames_while("mire_tell", w.boss->mire_marker_record(), 8, 51);    // 0.85 s
+    frames_while("mire_drop", w.boss->mire_impact_record(), 12, 18);   // 0.3 s
+    ASSERT_TRUE(w.run_until("root_wave", 200));
+    const auto& first = w.boss->root_wave_record(0);
+    const int start = w.tick;
+    int second_launch = -1, first_recoil = -1;
+    while (w.boss->state == "root_wave" && w.tick - start < 200) {
+        w.step();
+        if (second_launch < 0 && w.boss->get_active_attack_instance_count() == 2) second_launch = w.tick - start;
+        if (first_recoil < 0 && !first.damage_enabled) first_recoil = w.tick - start;
+        if (first.damage_enabled) {
+            const int k = w.tick - start;
+            ASSERT_EQ(frame_of(first.node, 128), k * 12 / 60 % 4) << "travel tick " << k;
+        }
+    }
+    EXPECT_EQ(second_launch, 33);  // 0.55 s into the state
+    EXPECT_EQ(first_recoil, 108);  // the 1.8 s lifetime, at x 5716 - 576 = 5140
+    EXPECT_EQ(w.tick - start, 110);  // the state's 1.82 s
 }
 
 TEST(BogrootRootWave, OneSweepHurtsOnceAndAHeroWhoCannotTakeDamageDoesNotUseAWaveUp) {

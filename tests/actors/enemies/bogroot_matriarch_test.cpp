@@ -58,14 +58,14 @@ TEST(BogrootMatriarch, ConfigureRefusesADefinitionThatFailsValidation) {
     EXPECT_THROW(w.boss->configure(w.definition, w.hero), ContractViolation);
 }
 
-// Ticks between consecutive state entries, compared with the authored seconds (within a tick).
-void expect_durations(const BossWorld& w, size_t first, const std::vector<std::pair<std::string, double>>& expected) {
+// Ticks between consecutive state entries, exactly: a state of the authored seconds lasts the whole
+// ticks they give at 60 a second, rounded up (0.45 s is 27 ticks, 0.18 s is 11).
+void expect_durations(const BossWorld& w, size_t first, const std::vector<std::pair<std::string, int>>& expected) {
     ASSERT_GE(w.entries.size(), first + expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i) {
         const auto& [state, tick] = w.entries[first + i];
         EXPECT_EQ(state, expected[i].first) << "entry " << first + i;
-        const double seconds = double(w.entries[first + i + 1].second - tick) * TICK;
-        EXPECT_NEAR(seconds, expected[i].second, TICK + 1e-9) << state;
+        EXPECT_EQ(w.entries[first + i + 1].second - tick, expected[i].second) << state;
     }
 }
 
@@ -78,8 +78,9 @@ TEST(BogrootMatriarch, PhaseOneCycleRunsItsStatesForTheirAuthoredSeconds) {
     ASSERT_TRUE(w.run_until("lumber", 100));
     w.run(1);
     // dormant, intro, lumber, cycle_read, root_tell, root_slam, root_wave, core_exposed, recovery, lumber
-    expect_durations(w, 1, {{"intro", 1.2}, {"lumber", TICK}, {"cycle_read", 0.75}, {"root_tell", 0.8},
-                            {"root_slam", 0.18}, {"root_wave", 1.8}, {"core_exposed", 1.8}, {"recovery", 0.45}});
+    // 1.2 s, one walking tick, 0.75, 0.8, 0.18, 1.8, 1.8 and 0.45 s.
+    expect_durations(w, 1, {{"intro", 72}, {"lumber", 1}, {"cycle_read", 45}, {"root_tell", 48},
+                            {"root_slam", 11}, {"root_wave", 108}, {"core_exposed", 108}, {"recovery", 27}});
     EXPECT_EQ(w.entries.back().first, "cycle_read");
     // The tell named the sweep, then one wave launched with the tell's id.
     EXPECT_EQ(w.count("attack_tell_started(root_sweep,1)"), 1);
@@ -202,9 +203,8 @@ TEST(BogrootMatriarch, HitReactionsPauseTheExposureClock) {
     ASSERT_TRUE(w.run_until("core_exposed", 20));
     w.boss->resolve_player_attack(w.core_strike(), "player_jab", 2);
     ASSERT_TRUE(w.run_until("recovery", 300));
-    // Within a tick for each of the three clocks (two reactions and the exposure).
-    EXPECT_NEAR(double(w.tick - opened) * TICK, 1.8 + 0.2, 3 * TICK + 1e-9);
-    EXPECT_GT(double(w.tick - opened) * TICK, 1.8 + 0.2 - 1e-9);
+    // The exposure's 108 ticks and the two reactions' six each.
+    EXPECT_EQ(w.tick - opened, 108 + 2 * 6);
 }
 
 // Lands n accepted strikes from a fresh battle, two per exposure; stops right after the n-th.
@@ -235,10 +235,10 @@ TEST(BogrootMatriarch, FourthHitShiftsToPhaseTwoAfterTheHitReaction) {
                             "state_changed(exposed_hit_react)", "phase_changed(2)", "state_changed(phase_shift)",
                             "state_changed(lumber)"));
     EXPECT_EQ(w.boss->phase, 2);
-    // The reaction's 0.1 s, then the shift's 1.2 s.
+    // The reaction's 0.1 s (6 ticks), then the shift's 1.2 s (72).
     const auto& e = w.entries;
-    EXPECT_NEAR(double(e[e.size() - 2].second - hit_tick) * TICK, 0.1, TICK + 1e-9);
-    EXPECT_NEAR(double(e.back().second - e[e.size() - 2].second) * TICK, 1.2, TICK + 1e-9);
+    EXPECT_EQ(e[e.size() - 2].second - hit_tick, 6);
+    EXPECT_EQ(e.back().second - e[e.size() - 2].second, 72);
     // The rest of that exposure is dropped: the core is shut during the shift's time and after.
     EXPECT_TRUE(w.boss->resolve_player_attack(w.core_strike(), "player_jab", ++cycle).guarded);
 }
@@ -252,9 +252,10 @@ TEST(BogrootMatriarch, PhaseTwoCycleOpensWithTheMireDropAndConsecutiveTellIds) {
     ASSERT_TRUE(w.run_until("recovery", 1200));
     ASSERT_TRUE(w.run_until("lumber", 100));
     w.run(1);
-    expect_durations(w, first, {{"lumber", TICK}, {"cycle_read", 0.75}, {"mire_tell", 0.85}, {"mire_drop", 0.3},
-                                {"mire_recovery", 0.45}, {"root_tell", 0.65}, {"root_slam", 0.18},
-                                {"root_wave", 1.82}, {"core_exposed", 1.55}, {"recovery", 0.35}});
+    // One walking tick, 0.75, 0.85, 0.3, 0.45, 0.65, 0.18, 1.82 (109.2 ticks), 1.55 and 0.35 s.
+    expect_durations(w, first, {{"lumber", 1}, {"cycle_read", 45}, {"mire_tell", 51}, {"mire_drop", 18},
+                                {"mire_recovery", 27}, {"root_tell", 39}, {"root_slam", 11},
+                                {"root_wave", 110}, {"core_exposed", 93}, {"recovery", 21}});
     // Tell ids: phase 1 used 1 and 2; the mire tell and the root tell carry 3 and 4; both waves 4.
     EXPECT_EQ(w.count("attack_tell_started(mire_drop,3)"), 1);
     EXPECT_EQ(w.count("attack_tell_started(root_sweep,4)"), 1);

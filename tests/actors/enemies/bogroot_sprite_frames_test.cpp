@@ -135,6 +135,9 @@ TEST_F(BogrootSheet, EveryBrokenSheetFailsWithItsSentence) {
         {"a region of 512 x 255",
          [](json& s) { animation(s, "defeat")["frame_metadata"][0]["page_region"] = {0, 0, 512, 255}; }, "",
          "Bogroot animation 'defeat' frame region must measure 512 x 256"},
+        {"a region off its 1024 x 512 page",
+         [](json& s) { animation(s, "defeat")["frame_metadata"][0]["page_region"] = {768, 256, 512, 256}; }, "",
+         "Bogroot animation 'defeat' frame region at (768.0, 256.0) lies outside its page boss/page.png (1024 x 512)"},
         {"no phase_shift, after every listed one is built",
          [](json& s) {
              auto& list = s["animations"];

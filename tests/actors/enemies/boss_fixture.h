@@ -86,9 +86,11 @@ public:
         b->defeated.connect(&_listener, [note](int p) { note(strf("defeated(%d)", p)); });
     }
 
+    // Ticks are numbered from 1: what the n-th tick logs carries n, and what happens between ticks
+    // carries the number of ticks run so far, so an entry's tick counts its state's ticks alike.
     void step() {
-        tree.step_tick();
         ++tick;
+        tree.step_tick();
     }
     void run(int ticks) {
         for (int i = 0; i < ticks; ++i) step();

@@ -54,6 +54,90 @@ Trace run_sparring(test::EnemyWorld& w, E* e, int ticks, bool grant = true) {
     return t;
 }
 
+// The states after each tick of sparring, with the state before the first tick at index 0.
+std::vector<std::string> states_by_tick(test::EnemyWorld& w, E* e, int ticks) {
+    std::vector<std::string> states{e->state};
+    for (int i = 0; i < ticks && !e->is_freeing(); ++i) {
+        arbitrate(w, e);
+        w.step();
+        states.push_back(e->is_freeing() ? "freed" : e->state);
+    }
+    return states;
+}
+
+// Ticks spent in the first stretch of `state`: the index at which it was left minus the one at
+// which it was entered; -1 when it is never entered or never left.
+int ticks_in(const std::vector<std::string>& states, const std::string& state) {
+    const auto from = std::find(states.begin(), states.end(), state);
+    if (from == states.end()) return -1;
+    const auto to = std::find_if(from, states.end(), [&](const std::string& s) { return s != state; });
+    return to == states.end() ? -1 : int(to - from);
+}
+
+// Every timed state of the regular enemy, at 60 ticks a second, lasts the whole ticks its length
+// gives (rounded up), however the ticks add up in binary: 0.45 s is 27 ticks, not 28.
+TEST(EnemyTiming, EveryTimedStateEndsOnItsExactTick) {
+    struct Case {
+        const char* kind;
+        float x;
+        double tell_multiplier, recovery_multiplier;
+        bool hurt;  // a hit at once (with health to spare), then the stun and the walk after it
+        std::vector<std::pair<std::string, int>> ticks;
+    };
+    const Case cases[] = {
+        {"leech_hound", 390.0f, 1.0, 1.0, false,
+         {{"idle", 8}, {"tell", 27}, {"attack_active", 12}, {"recovery", 27}, {"cooldown", 132}}},
+        {"mire_grunt", 360.0f, 1.0, 1.0, false, {{"idle", 8}, {"tell", 24}, {"attack_active", 11}, {"recovery", 26}}},
+        // The difficulty stretches the tell and the recovery: 0.8 s and 0.63 s.
+        {"mire_grunt", 360.0f, 2.0, 1.5, false, {{"tell", 48}, {"attack_active", 11}, {"recovery", 38}}},
+        {"leech_hound", 600.0f, 1.0, 1.0, true, {{"hurt", 17}}},  // 0.28 s
+        {"mire_grunt", 600.0f, 1.0, 1.0, true, {{"hurt", 18}}},   // 0.3 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " x " << c.tell_multiplier << ", " << c.recovery_multiplier);
+        test::EnemyWorld w;
+        w.difficulty->tell_time_multiplier = c.tell_multiplier;
+        w.difficulty->recovery_time_multiplier = c.recovery_multiplier;
+        E* e = w.spawn(c.kind, c.x, 0);
+        if (c.hurt) {
+            ASSERT_TRUE(e->apply_jab_damage(1, 0.0));
+        }
+        const std::vector<std::string> states = states_by_tick(w, e, 400);
+        for (const auto& [state, ticks] : c.ticks) EXPECT_EQ(ticks_in(states, state), ticks) << state;
+    }
+    // Defeat lasts 0.65 s: the enemy frees itself on the 39th tick.
+    for (const char* kind : {"leech_hound", "mire_grunt"}) {
+        test::EnemyWorld w;
+        E* e = w.spawn(kind, 600.0f, 0);
+        ASSERT_TRUE(e->apply_jab_damage(e->health, 0.0));
+        EXPECT_EQ(ticks_in(states_by_tick(w, e, 60), E::STATE_DEFEAT), 39) << kind;
+    }
+}
+
+// Hit stop freezes the enemy's own step for its whole ticks, and the flash blinks by its exact
+// remainder.
+TEST(EnemyTiming, HitStopFreezesItsExactTicks) {
+    const struct {
+        double seconds;
+        int frozen;
+    } cases[] = {{0.05, 3}, {0.045, 3}, {0.08, 5}, {0.1, 5}, {1.0 / 60.0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        test::EnemyWorld w;
+        E* e = w.spawn("mire_grunt", 600.0f, 0);
+        w.run(10);
+        e->apply_hit_stop(c.seconds);
+        int frozen = 0;
+        for (int i = 0; i < 10; ++i) {
+            const double elapsed = e->state_elapsed;
+            w.step();
+            if (e->state_elapsed == elapsed) ++frozen;
+        }
+        EXPECT_EQ(frozen, c.frozen);
+        EXPECT_FALSE(e->is_hit_stopped());
+    }
+}
+
 TEST(EnemyAttackQueue, HoundIsACandidateOnlyInsideItsRangeBand) {
     const struct {
         float dx, dy;
@@ -89,17 +173,16 @@ TEST(EnemyAttackQueue, QueuedHoundWalksInToCommitDistanceTellsAfterItsAgeAndRest
     ASSERT_GT(back, cooldown);
     // Eligible only once inside the band; walking in it never closes past the commit distance.
     EXPECT_LE(t.xs[size_t(queued) - 1] - 320.0f, 96.0f + 92.0f * float(TICK));
-    for (int i = queued; i < active; ++i) EXPECT_GE(t.xs[size_t(i)] - 320.0f, 72.0f - 1e-3f) << "tick " << i;
-    EXPECT_NEAR(t.xs[size_t(tell)] - 320.0f, 72.0f, 1e-3f);
+    for (int i = queued; i < active; ++i) EXPECT_GE(t.xs[size_t(i)] - 320.0f, 72.0f - 2e-3f) << "tick " << i;
+    EXPECT_NEAR(t.xs[size_t(tell)] - 320.0f, 72.0f, 2e-3f);
     // The commit gates held at the tell: queue age, distance and height.
     // Walking 96 -> 72 px takes longer than the queue age, so the distance gate opened last.
-    EXPECT_GE(e->last_attack_commit_queue_age_seconds + 1e-6, 0.2);
+    EXPECT_GE(t.ages[size_t(tell) - 1] + TICK + 1e-6, 0.2);
     EXPECT_GT(t.xs[size_t(tell) - 2] - 320.0f, 72.0f + 1e-3f);
-    EXPECT_NEAR(e->last_attack_commit_root_distance, 72.0, 1e-3);
-    EXPECT_EQ(e->last_attack_commit_vertical_distance, 0.0);
-    // The tell lasts startup_end (0.45 s) and the active phase opens with the attack-started record.
-    EXPECT_NEAR((active - tell) * TICK, 0.45, TICK + 1e-9);
-    ASSERT_EQ(w.combat_events.size(), 1u);
+    // The tell lasts startup_end (0.45 s, 27 ticks) and the active phase opens with the attack-started
+    // record.
+    EXPECT_EQ(active - tell, 27);
+    ASSERT_GE(w.combat_events.size(), 1u);
     const CombatEvent& started = w.combat_events[0];
     EXPECT_EQ(started.event_type, CombatEvent::ATTACK_STARTED);
     EXPECT_EQ(started.source.id(), e->object_id());
@@ -107,12 +190,48 @@ TEST(EnemyAttackQueue, QueuedHoundWalksInToCommitDistanceTellsAfterItsAgeAndRest
     EXPECT_EQ(started.attack_name, "leech_hound_lunge");
     EXPECT_EQ(started.attack_cycle_id, 1);
     EXPECT_EQ(started.health_after, 2);
-    EXPECT_EQ(started.cue_id, "sfx_player_jab_swing");
+    EXPECT_EQ(started.cue_id, "sfx_hound_snap");
     // The lunge carries the root 24 px toward the hero; the cooldown holds it for 2.2 s.
-    EXPECT_NEAR(t.xs[size_t(cooldown)] - 320.0f, 72.0f - 24.0f, 1e-3f);
+    EXPECT_NEAR(t.xs[size_t(cooldown)] - 320.0f, 72.0f - 24.0f, 2e-3f);
     for (int i = cooldown; i < back; ++i) EXPECT_EQ(t.xs[size_t(i)], t.xs[size_t(cooldown)]) << "tick " << i;
-    EXPECT_NEAR((back - cooldown) * TICK, 2.2, TICK + 1e-9);
-    EXPECT_EQ(e->attack_queue_exit_reason, "outside_range_band");  // 48 px is inside the band's floor
+    EXPECT_EQ(back - cooldown, 132);  // 2.2 s
+    // 48 px is inside the band's floor, where no attack starts: it backs out to the floor (59 px),
+    // never past it, and its next attack commits from there.
+    const int again = t.first(E::STATE_TELL, back);
+    ASSERT_GT(again, back);
+    for (int i = back + 1; i < again; ++i) {
+        EXPECT_GE(t.xs[size_t(i)], t.xs[size_t(i) - 1]) << "tick " << i;
+        EXPECT_LE(t.xs[size_t(i)] - 320.0f, 59.0f + 2e-3f) << "tick " << i;
+    }
+    EXPECT_NEAR(e->last_attack_commit_root_distance, 59.0, 2e-3);
+    EXPECT_EQ(e->last_attack_commit_vertical_distance, 0.0);
+    ASSERT_EQ(w.combat_events.size(), 2u);
+    EXPECT_EQ(w.combat_events[1].attack_cycle_id, 2);
+}
+
+// A float root lands a hair off where a walk aims; a hound left a hair outside its band's floor or
+// its commit distance could never step across (no step that small moves it). Just left of 1024 px
+// the hound's root, right of the hero, rounds coarser than the hero's.
+TEST(EnemyAttackQueue, WalksToTheBandsEdgesEndInsideThemWhereverTheHeroStands) {
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "the walk-in to the commit distance" : "the walk to the floor");
+        test::EnemyWorld w;
+        E* e = w.spawn("leech_hound", 400.0f, 0);
+        for (int k = 0; k < 24; ++k) {
+            const float hero_x = 960.0f + 0.37f * float(k);
+            w.hero->set_position({hero_x, test::GROUND_Y});
+            e->set_position({hero_x + (granted ? 90.0f : 30.0f), test::GROUND_Y});
+            e->configure_attack_slot(false, 0, nullptr);
+            e->_enter_state(E::STATE_MOVE);
+            const Trace t = run_sparring(w, e, 90, granted);
+            SCOPED_TRACE(testing::Message() << "hero at " << hero_x << ", hound "
+                                            << double(e->position().x) - double(hero_x) << " px off");
+            if (granted)
+                EXPECT_NE(t.first(E::STATE_TELL), -1);
+            else
+                EXPECT_TRUE(e->is_attack_queue_candidate());
+        }
+    }
 }
 
 TEST(EnemyAttackQueue, HoundAtItsCommitDistanceWaitsForItsQueueAge) {
@@ -122,8 +241,9 @@ TEST(EnemyAttackQueue, HoundAtItsCommitDistanceWaitsForItsQueueAge) {
     const int queued = t.first(E::STATE_QUEUED);
     const int tell = t.first(E::STATE_TELL);
     ASSERT_GT(queued, 0);
-    // Eligible from the first arbitration after idle; the tell waits until the age reaches 0.2 s.
-    EXPECT_NEAR(e->last_attack_commit_queue_age_seconds, 0.2, TICK);
+    // Eligible from the first arbitration after idle; the tell waits until the age reaches 0.2 s:
+    // twelve more ticks of unbroken eligibility.
+    EXPECT_EQ(std::lround(e->last_attack_commit_queue_age_seconds / TICK), 12);
     EXPECT_GE(e->last_attack_commit_queue_age_seconds + 1e-6, 0.2);
     EXPECT_LT(t.ages[size_t(tell) - 1], 0.2 - 1e-6);
     for (int i = queued; i < tell; ++i) EXPECT_FLOAT_EQ(t.xs[size_t(i)], 390.0f) << "never closer, never away";
@@ -161,7 +281,15 @@ TEST(EnemyLegacyLifecycle, GruntTellsOnlyWithASlotAndAtItsRange) {
         E* e = w.spawn("mire_grunt", 500.0f, 0);
         const Trace t = run_sparring(w, e, 300, /*grant=*/false);
         EXPECT_EQ(t.first(E::STATE_TELL), -1);
-        EXPECT_NEAR(e->position().x, 320.0f, 70.0 * TICK) << "without a slot it walks up to the hero's root";
+        EXPECT_EQ(e->position().x, 320.0f) << "without a slot it walks up to the hero's root";
+        // ... and stops there, its last step only what was left: no stepping over and back.
+        const bool facing = e->facing_right;
+        for (int i = 0; i < 60; ++i) {
+            arbitrate(w, e, false);
+            w.step();
+            ASSERT_EQ(e->position().x, 320.0f) << "tick " << i;
+            ASSERT_EQ(e->facing_right, facing) << "tick " << i;
+        }
     }
     {
         // Exactly preferred_range_max (58) times aggression (1.5) from the hero, with a slot.
@@ -188,9 +316,9 @@ TEST(EnemyLegacyLifecycle, DifficultyStretchesTellAndRecovery) {
     const int recovery = t.first(E::STATE_RECOVERY);
     const int move = t.first(E::STATE_MOVE, recovery);
     ASSERT_GT(tell, 0);
-    EXPECT_NEAR((active - tell) * TICK, 0.4 * 2.0, TICK + 1e-9);
-    EXPECT_NEAR((recovery - active) * TICK, 0.18, TICK + 1e-9);  // the active phase is never scaled
-    EXPECT_NEAR((move - recovery) * TICK, 0.42 * 1.5, TICK + 1e-9);
+    EXPECT_EQ(active - tell, 48);      // 0.4 s × 2
+    EXPECT_EQ(recovery - active, 11);  // 0.18 s: the active phase is never scaled
+    EXPECT_EQ(move - recovery, 38);    // 0.42 s × 1.5 = 0.63 s, 37.8 ticks
     EXPECT_EQ(t.first(E::STATE_COOLDOWN), -1) << "the legacy lifecycle has no cooldown";
 }
 
@@ -217,7 +345,9 @@ TEST(EnemyAttack, RectanglesFollowTheTimelineAndEachCycleHitsOnce) {
     // The attack animation is shown paused, frame by the attack clock.
     EXPECT_EQ(e->sprite->animation(), "attack");
     EXPECT_FALSE(e->sprite->is_playing());
-    EXPECT_EQ(e->sprite->frame(), int(std::floor(e->attack_elapsed * 3.9)) % 4);
+    const AttackDefinition& club = *e->definition->attack_definition;
+    const int strip = e->sprite->animation_set()->frame_count("attack");
+    EXPECT_EQ(e->sprite->frame(), int(std::floor(e->attack_elapsed * club.animation_fps)) % strip);
 }
 
 TEST(EnemyDamage, HitsEndAttacksClampKnockbackAndCountTheDefeatOnce) {
@@ -236,7 +366,7 @@ TEST(EnemyDamage, HitsEndAttacksClampKnockbackAndCountTheDefeatOnce) {
     EXPECT_FALSE(e->consume_attack_hit()) << "the interrupted attack can no longer land";
     // Stunned for hurt_stun_seconds, then a new cycle.
     const Trace t = run_sparring(w, e, 19);
-    EXPECT_NEAR((t.first(E::STATE_MOVE) + 1) * TICK, 0.3, TICK + 1e-9);
+    EXPECT_EQ(t.first(E::STATE_MOVE) + 1, 18);  // 0.3 s
     for (int i = 0; i < 60 && e->state != E::STATE_TELL; ++i) run_sparring(w, e, 1);
     ASSERT_EQ(e->state, E::STATE_TELL);
     EXPECT_EQ(e->attack_cycle_id, 2);
@@ -253,10 +383,13 @@ TEST(EnemyDamage, HitsEndAttacksClampKnockbackAndCountTheDefeatOnce) {
     EXPECT_TRUE(e->consume_counted_defeat());
     EXPECT_FALSE(e->consume_counted_defeat());
 
-    // After defeat_count_seconds it frees itself and leaves no connection behind.
+    // After defeat_count_seconds (0.65 s, 39 ticks) it frees itself and leaves no connection behind.
     const size_t connections = w.bus->combat_event.connection_count();
     Handle<E> handle(e);
-    w.run(int(std::ceil(0.65 / TICK)) + 2);
+    w.run(38);
+    w.tree.run_end_of_frame();
+    ASSERT_TRUE(handle.alive());
+    w.run(1);
     w.tree.run_end_of_frame();
     EXPECT_FALSE(handle.alive());
     EXPECT_EQ(w.bus->combat_event.connection_count(), connections);
@@ -304,14 +437,12 @@ TEST(EnemyDamage, FlashBlinksInFortiethsThenDefeatTint) {
             tints.push_back(e->sprite->tint());
         }
         if (flash_on) {
-            // Flash left after each tick: 0.083, 0.067, (0.05: on the step), 0.033, 0.017, 0; the whole
-            // part of 40 x that even shows the flash tint, odd white.
-            const Color expected[] = {Color::white(), E::FLASH_TINT, Color(), Color::white(), E::FLASH_TINT,
-                                      Color(), E::DEFEAT_TINT, E::DEFEAT_TINT};
-            for (size_t i = 0; i < 8; ++i) {
-                if (i == 2 || i == 5) continue;
-                EXPECT_EQ(tints[i], expected[i]) << "tick " << i;
-            }
+            // Flash left after each tick: 0.083, 0.067, 0.05, 0.033, 0.017, 0; the whole part of 40 x
+            // that even shows the flash tint, odd white. At 0.05 the exact part is 2, and the flash is
+            // over on the sixth tick.
+            const Color expected[] = {Color::white(), E::FLASH_TINT,   E::FLASH_TINT,  Color::white(),
+                                      E::FLASH_TINT,  E::DEFEAT_TINT, E::DEFEAT_TINT, E::DEFEAT_TINT};
+            for (size_t i = 0; i < 8; ++i) EXPECT_EQ(tints[i], expected[i]) << "tick " << i;
         } else {
             for (const Color& c : tints) EXPECT_EQ(c, E::DEFEAT_TINT);
         }

@@ -77,6 +77,49 @@ TEST(EnemySoftSeparation, AnEnemyInCooldownHoldsAndItsNeighbourTakesTheWholeOver
     EXPECT_EQ(resting->apply_soft_separation_from(walker), 0.0);
 }
 
+// A slot holder that has not yet attacked (granted in move, queued, telling) holds its ground, or
+// separation could push it out of its commit distance for good; from the active phase on it yields.
+TEST(EnemySoftSeparation, ASlotHolderHoldsItsGroundUntilItsAttackIsActive) {
+    const struct {
+        const char* state;
+        bool slot;
+        double pushed;
+    } cases[] = {{E::STATE_MOVE, true, 0.0},          {E::STATE_QUEUED, true, 0.0}, {E::STATE_TELL, true, 0.0},
+                 {E::STATE_ATTACK_ACTIVE, true, 2.0}, {E::STATE_RECOVERY, true, 2.0}, {E::STATE_MOVE, false, 2.0},
+                 {E::STATE_TELL, false, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << (c.slot ? " with a slot" : " without"));
+        test::EnemyWorld w;
+        E* holder = w.spawn("leech_hound", 400.0f, 0);  // 80 px right of the hero
+        E* other = w.spawn("leech_hound", 300.0f, 1);   // on the hero's other side
+        holder->configure_attack_slot(c.slot, 1, nullptr);
+        holder->state = c.state;
+        EXPECT_DOUBLE_EQ(holder->apply_soft_separation_from(other), c.pushed);
+        EXPECT_DOUBLE_EQ(other->apply_soft_separation_from(holder), 2.0) << "its neighbour still yields";
+    }
+}
+
+// Nor does separation push a hound in past its band's floor (59 px from the hero), from where no
+// attack starts; it may push it out, and the grunt, with no band, goes wherever it is pushed.
+TEST(EnemySoftSeparation, AHoundIsNeverPushedInPastItsBandFloor) {
+    const struct {
+        const char* kind;
+        float x, neighbour_x;
+        double pushed;
+    } cases[] = {{"leech_hound", 390.0f, 430.0f, 2.0}, {"leech_hound", 380.0f, 430.0f, 1.0},
+                 {"leech_hound", 379.0f, 430.0f, 0.0}, {"leech_hound", 340.0f, 430.0f, 0.0},
+                 {"leech_hound", 250.0f, 200.0f, 2.0}, {"leech_hound", 340.0f, 300.0f, 2.0},
+                 {"mire_grunt", 340.0f, 430.0f, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " at " << c.x << ", neighbour at " << c.neighbour_x);
+        test::EnemyWorld w;  // the hero at 320
+        E* e = w.spawn(c.kind, c.x, 0);
+        E* neighbour = w.spawn("leech_hound", c.neighbour_x, 1);
+        e->_enter_state(E::STATE_MOVE);
+        EXPECT_NEAR(e->apply_soft_separation_from(neighbour), c.pushed, 2e-3);
+    }
+}
+
 TEST(EnemyBoundedMotion, CooldownRefusesEveryMoveButZeroAndRecordsTheLock) {
     test::EnemyWorld w;
     E* e = w.spawn("leech_hound", 600.0f);

@@ -91,6 +91,16 @@ TEST(EnemySpriteFramesBuilder, MissingStripAssertsWithItsPath) {
     EXPECT_EQ(log.errors().size(), 5u);
 }
 
+// A strip must hold the frames its definition draws from it: a fifth idle frame would be empty.
+TEST(EnemySpriteFramesBuilder, AStripTooShortForItsFramesAssertsWithItsSize) {
+    ContractModeScope strict(ContractMode::THROW);
+    auto def = default_definition();
+    def->animation_frames[0] = 5;
+    EXPECT_EQ(broken_sentence([&] { B::build(*def); }),
+              "Texture assets/enemies/mire_grunt/idle.png measures 1536 x 192: it must hold 5 cells of 384 x 192 in "
+              "one row (1920 x 192)");
+}
+
 TEST(EnemySpriteFramesBuilder, BrokenDefinitionFailsBeforeAnyStripLoads) {
     ContractModeScope strict(ContractMode::THROW);
     const struct {

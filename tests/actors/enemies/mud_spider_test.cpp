@@ -104,6 +104,37 @@ TEST(MudSpider, APlaneCutsTheSlideShortAndTimeEndsIt) {
     EXPECT_EQ(s->state, S::STATE_CHASE);
 }
 
+// Every timed state of the spider at 60 ticks a second: the shove ends by its distance (ten ticks)
+// or, cut short, by 0.16 s plus a tick (eleven); the stun lasts 0.3 s (18 ticks) and the defeat
+// 0.65 s (39 ticks) before the spider frees itself.
+TEST(MudSpiderTiming, EveryTimedStateEndsOnItsExactTick) {
+    const struct {
+        const char* name;
+        float x;
+        std::function<void(S&)> put;
+        const char* state;
+        int ticks;
+    } cases[] = {
+        {"free shove", 500.0f, [](S& s) { s.begin_player_push(1.0); }, S::STATE_PUSHED, 10},
+        {"shove against the plane", 240.0f, [](S& s) { s.begin_player_push(-1.0); }, S::STATE_PUSHED, 11},
+        {"stun", 600.0f, [](S& s) { s.apply_jab_damage(1, 0.0); }, S::STATE_HURT, 18},
+        {"defeat", 600.0f, [](S& s) { s.apply_jab_damage(3, 0.0); }, S::STATE_DEFEAT, 39},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::EnemyWorld w;
+        S* s = spawn_spider(w, c.x);
+        c.put(*s);
+        ASSERT_EQ(s->state, c.state);
+        int ticks = 0;
+        while (s->state == c.state && !s->is_freeing() && ticks < 100) {
+            w.step();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
 TEST(MudSpider, ShovesAreTakenOnlyInChaseAndHurt) {
     const struct {
         const char* name;
@@ -179,7 +210,9 @@ TEST(MudSpider, TheBaseClassReachesEveryOverride) {
     w.step();
     EXPECT_DOUBLE_EQ(s->state_elapsed, elapsed + TICK);
     EXPECT_EQ(s->sprite->tint(), Color::white());
-    w.run(int(std::ceil(0.3 / TICK)));
+    w.run(16);  // 0.3 s of stun is 18 ticks, one of them run above
+    EXPECT_EQ(s->state, S::STATE_HURT);
+    w.run(1);
     EXPECT_EQ(s->state, S::STATE_CHASE);
     // The director's sink defeat: one point of damage, no knockback, counted once.
     s->health = 1;
@@ -190,7 +223,10 @@ TEST(MudSpider, TheBaseClassReachesEveryOverride) {
     EXPECT_TRUE(base->consume_counted_defeat());
     EXPECT_FALSE(base->consume_counted_defeat());
     Handle<S> handle(s);
-    w.run(int(std::ceil(0.65 / TICK)) + 1);
+    w.run(38);  // 0.65 s is 39 ticks
+    w.tree.run_end_of_frame();
+    ASSERT_TRUE(handle.alive());
+    w.run(1);
     w.tree.run_end_of_frame();
     EXPECT_FALSE(handle.alive());
 }

@@ -21,14 +21,8 @@ bool has_text(const Value& list, const std::string& s) {
     return false;
 }
 
-// The tick (counted from the first entry tick) on which elapsed time, summed tick by tick, first
-// reaches `seconds`.
-int tick_reaching(double seconds) {
-    double elapsed = 0.0;
-    int t = 0;
-    while ((elapsed += TICK) < seconds) ++t;
-    return t;
-}
+// The least length of an entry or an exit, 0.35 s, is reached on the 21st tick (index 20).
+constexpr int LEAST_LENGTH_TICK = 20;
 
 TEST(PlayerScriptedEntry, ShortEntryReachesItsTargetThenWaitsForTheLeastLength) {
     HeroWorld w;
@@ -43,7 +37,7 @@ TEST(PlayerScriptedEntry, ShortEntryReachesItsTargetThenWaitsForTheLeastLength) 
     // 60 px at 256 px/s: the 15th tick puts the root on the target (about 0.23 s).
     EXPECT_LT(w.xs[13], 320.0f);
     EXPECT_FLOAT_EQ(w.xs[14], 320.0f);
-    const int placed = tick_reaching(P::SCRIPTED_ENTRY_MIN_SECONDS);
+    const int placed = LEAST_LENGTH_TICK;
     ASSERT_EQ(w.entry_finished.size(), 1u);
     EXPECT_EQ(w.entry_finished[0].first, placed + 1);  // one tick after the placement, collision back
     EXPECT_FALSE(w.entry_finished[0].second);
@@ -113,7 +107,7 @@ TEST(PlayerScriptedExit, ExitEndsPastItsTargetOrOnePixelPastOnTimeOutThenHolds) 
             EXPECT_EQ(w.exit_finished[0].first, 70);
             EXPECT_FLOAT_EQ(w.hero->position().x, float(target + 1.0));
         } else {
-            EXPECT_EQ(w.exit_finished[0].first, tick_reaching(P::SCRIPTED_EXIT_MIN_SECONDS));
+            EXPECT_EQ(w.exit_finished[0].first, LEAST_LENGTH_TICK);
             EXPECT_GT(w.hero->position().x, target);
         }
         // The hold: still and idle until respawn; no timer ran during the walk or the hold.

@@ -2,6 +2,8 @@
 // switches, and the overlay swallowing input while it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flow_fixture.h"
 
 #include "engine/core/log.h"
@@ -119,6 +121,56 @@ TEST_F(SceneChange, SwitchRefusedAfterTheFadeOutRestoresTheScreenThenReports) {
     EXPECT_DOUBLE_EQ(flow->stage_transition()->fade_alpha(), 0.0);
     // The flow takes requests again.
     EXPECT_EQ(flow->_request_scene_change_for_entry(STAGE01_SCENE, CampaignFlow::STAGE01_ID), Error::OK);
+}
+
+// A stage whose scene cannot be opened says so: the loader's sentence, naming the file, is logged
+// once and signalled with the stage id each time, whether the request is refused at once (a file
+// the scene names is missing) or the switch is refused after the fade-out.
+TEST_F(SceneChange, AStageThatCannotBeOpenedIsLoggedAndSignalledWithTheLoadersSentence) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        Error answer;
+        int frames_to_failure;
+        const char* sentence;  // a part of the loader's sentence
+    };
+    const std::vector<Case> cases = {
+        {"a missing course",
+         R"({"type": "FlowProbe", "name": "swamp_walk_02",)"
+         R"( "props": {"course": {"$res": "content/none.res.json"}}})",
+         Error::FILE_NOT_FOUND, 0, "content/none.res.json"},
+        {"a scene that cannot be built",
+         R"({"type": "FlowProbe", "name": "swamp_walk_02", "props": {"no_such_prop": 1}})", Error::OK,
+         1 + FADE_FRAMES, "prop 'no_such_prop' refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.write(STAGE02_SCENE, c.scene);
+        SceneFile::clear_cache();
+        tree.reset();
+        boot();
+        LogCapture log;
+        std::vector<std::string> failed;
+        flow->stage_open_failed.connect(&listener, [&](const std::string& id, const std::string& sentence) {
+            failed.push_back(id + ": " + sentence);
+        });
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ASSERT_EQ(flow->_request_scene_change_for_entry(STAGE02_SCENE, CampaignFlow::STAGE02_ID),
+                      c.answer);
+            step(c.frames_to_failure);
+            ASSERT_EQ(failed.size(), size_t(attempt + 1));
+            step(2 * FADE_FRAMES);
+        }
+        const std::string expected =
+            "swamp_walk_02: CampaignFlow: stage 'swamp_walk_02' could not be opened: ";
+        EXPECT_EQ(failed[0].rfind(expected, 0), 0u) << failed[0];
+        EXPECT_NE(failed[0].find(c.sentence), std::string::npos) << failed[0];
+        EXPECT_EQ(failed[1], failed[0]);
+        EXPECT_EQ(flow->last_stage_open_failure(), failed[0].substr(std::string("swamp_walk_02: ").size()));
+        const auto& errors = log.errors();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), flow->last_stage_open_failure()), 1);
+        EXPECT_EQ(scene_name(), "Start");
+    }
 }
 
 TEST_F(SceneChange, EarlyAcknowledgementEndsThePendingEntryAndBusyEndsWithTheFade) {

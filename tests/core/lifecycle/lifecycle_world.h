@@ -53,8 +53,9 @@ struct LifecycleWorld : ShellWorld {
     }
 
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) tree->step_frame(FRAME);
+        for (int i = 0; i < frames; ++i) tree->step_frame(frame_seconds);
     }
+    double frame_seconds = FRAME;  // a test may run at 60 frames a second instead
 
     // A new campaign, run through its fades into stage 01; the entry is left pending unless asked.
     LifecycleStage* enter_stage01(bool acknowledge) {

@@ -84,6 +84,43 @@ TEST_F(Lifecycle, RefusedHandOffRequestsAtHoldEndThenEveryHalfSecondAndFallsBack
     EXPECT_EQ(scene_name(), CampaignFlow::STAGE01_ID);
 }
 
+// At 60 frames a second, whose 1/60 s no binary real holds, every wait still ends on the frame its
+// length gives: the 0.6 s hold on the 36th, each 0.5 s retry 30 frames later, the 5.0 s fail-safe on
+// the 300th, the banner's 1.8 s on the 108th and the 0.15 s skip grace on the 9th.
+TEST_F(Lifecycle, AtSixtyFramesASecondEveryWaitEndsOnItsExactFrame) {
+    frame_seconds = 1.0 / 60.0;
+    LifecycleStage* stage = enter_stage01(true);
+    ASSERT_NE(stage, nullptr);
+    Handle<StageLifecycle> lc = stage->lifecycle;
+    ASSERT_TRUE(lc->begin_successful_exit("STAGE COMPLETE", "SCORE 000", [] {}));
+    lc->finish_successful_exit();
+    int banner_gone = 0;
+    const HandoffRun run = run_handoff(*this, lc, 320, [&](int frame) {
+        if (!banner_gone && frame > 1 && !lc->is_completion_banner_visible()) banner_gone = frame - 1;
+    });
+    EXPECT_EQ(run.request_frames, (std::vector<int>{36, 66, 96, 126, 156, 186, 216, 246, 276}));
+    EXPECT_EQ(run.fallback_frame, 300);
+    EXPECT_EQ(banner_gone, 108);
+
+    // A tap is dispatched before its frame's countdown: after 8 frames (0.133 s) it passes on, after
+    // 9 (0.15 s) it skips.
+    for (const auto& [frames_before, skips] : {std::pair{8, false}, std::pair{9, true}}) {
+        SCOPED_TRACE(frames_before);
+        TearDown();
+        SetUp();
+        frame_seconds = 1.0 / 60.0;
+        LifecycleStage* again = enter_stage01(true);
+        ASSERT_NE(again, nullptr);
+        StageLifecycle* skip = again->lifecycle;
+        ASSERT_TRUE(skip->begin_successful_exit("STAGE COMPLETE", "", {}));
+        skip->finish_successful_exit();
+        step(frames_before);
+        tree->ext<Input>().push_event(InputEvent::touch(0, true, {320, 300}));
+        step();
+        EXPECT_EQ(skip->attempt_count(), skips ? 1 : 0);
+    }
+}
+
 // The fallback hides the banner even while the banner's own 1.8 s still run.
 TEST_F(Lifecycle, FallbackHidesTheBannerBeforeItsOwnTimeIsOut) {
     LifecycleStage* stage = enter_stage01(true);

@@ -68,6 +68,23 @@ TEST_F(AudioBuses, PlayerAtSixtyDecibelsDownIsSilent) {
     EXPECT_NEAR(out_last(), 0.001122f, 1e-6);
 }
 
+// A level no ear could want (1e308 dB would overflow into an infinite gain) plays at the ceiling,
+// on a voice and on a bus alike.
+TEST_F(AudioBuses, LevelsAboveTheCeilingPlayAtTheCeiling) {
+    const float ceiling = float(std::pow(10.0, AudioMixer::MAX_GAIN_DB / 20.0));
+    EXPECT_DOUBLE_EQ(AudioMixer::gain_of_db(1e308), AudioMixer::gain_of_db(AudioMixer::MAX_GAIN_DB));
+    EXPECT_DOUBLE_EQ(AudioMixer::gain_of_db(800.0), AudioMixer::gain_of_db(AudioMixer::MAX_GAIN_DB));
+    auto* p = add_player(AudioStream::make_virtual(480000, 48000, {1, 0.001f, AudioStream::Kind::WAV}));
+    p->set_volume_db(1e308);
+    p->play();
+    audio.advance_frames(2048);
+    EXPECT_NEAR(out_last(), 0.001f * ceiling, 1e-6);
+    audio.set_bus_volume_db("Master", 800.0);
+    audio.advance_frames(2048);
+    EXPECT_TRUE(std::isfinite(out_last()));
+    EXPECT_NEAR(out_last(), 0.001f * ceiling * ceiling, 1e-5);
+}
+
 TEST_F(AudioBuses, PlayerOnAMissingBusPlaysThroughMasterUntilItIsMade) {
     auto* p = add_player(unit_stream(480000), "Late");
     p->play();
@@ -232,6 +249,63 @@ TEST_F(AudioHeadless, MixesByTheSummedFrameTime) {
     audio.set_frame_mixing(false);
     step_frames(10);
     EXPECT_EQ(p->position_frames(), 75000 + 480 + 624);
+}
+
+// A headless run whose output nobody reads (the driver's) moves its voices on without summing a
+// sample; every position, loop, end and the order of the end notices must be the mix's own. Rates
+// below, at and above the mix rate, loops and one-shots ending inside and across mix buffers, a
+// start offset, a pause and a replay.
+TEST(AudioDiscardedOutput, MovesEveryVoiceAsTheMixDoes) {
+    struct Run {
+        SceneTree tree;
+        std::vector<AudioStreamPlayer*> players;
+        std::vector<std::string> ended;  // player names, in the order their end notices came
+        explicit Run(bool discard) {
+            tree.ext<AudioServer>().set_output_discarded(discard);
+            auto add = [this](const char* name, std::shared_ptr<AudioStream> stream) {
+                auto* p = tree.root()->add<AudioStreamPlayer>(name);
+                p->set_stream(std::move(stream));
+                p->finished.connect(tree.root(), [this, name] { ended.push_back(name); });
+                players.push_back(p);
+            };
+            add("short48k", unit_stream(20000, 48000));
+            auto looped = unit_stream(9000, 44100);
+            looped->set_loop_frames(1000, 7000);
+            add("loop44k", looped);
+            add("long22k", unit_stream(9000, 22050));
+            auto fast = unit_stream(60000, 96000);
+            fast->set_loop_frames(0, 50000);
+            add("loop96k", fast);
+            std::vector<int16_t> stereo(2 * 30000);
+            for (size_t i = 0; i < stereo.size(); ++i) stereo[i] = int16_t((i * 37) % 2000 - 1000);
+            add("stereo32k", AudioStream::from_pcm16(std::move(stereo), 2, 32000));
+        }
+        void step(int frame) {
+            if (frame == 0)
+                for (AudioStreamPlayer* p : players) p->play();
+            if (frame == 3) players[4]->play_from_frame(12345);
+            if (frame == 30) players[1]->set_stream_paused(true);
+            if (frame == 50) players[1]->set_stream_paused(false);
+            if (frame == 70) players[0]->play(0.1);
+            tree.step_frame(1.0 / 60.0);
+        }
+    };
+    Run mixed(false), discarded(true);
+    for (int frame = 0; frame < 240; ++frame) {
+        mixed.step(frame);
+        discarded.step(frame);
+        for (size_t i = 0; i < mixed.players.size(); ++i) {
+            ASSERT_EQ(discarded.players[i]->position_frames(), mixed.players[i]->position_frames())
+                << mixed.players[i]->name() << " at frame " << frame;
+            ASSERT_EQ(discarded.players[i]->position_seconds(), mixed.players[i]->position_seconds())
+                << mixed.players[i]->name() << " at frame " << frame;
+            ASSERT_EQ(discarded.players[i]->is_playing(), mixed.players[i]->is_playing())
+                << mixed.players[i]->name() << " at frame " << frame;
+        }
+        ASSERT_EQ(discarded.ended, mixed.ended) << "at frame " << frame;
+    }
+    EXPECT_EQ(mixed.ended.size(), 4u);  // the two one-shots, the replayed one and the stereo one
+    EXPECT_TRUE(discarded.tree.ext<AudioServer>().last_output().empty());
 }
 
 TEST(AudioTrees, EachTreeMixesOnItsOwn) {

@@ -108,6 +108,60 @@ TEST(AudioStreamWav, RefusesWhatItCannotPlay) {
     EXPECT_TRUE(AudioStream::from_wav_bytes(make_wav(1, 2, 22050, 16, 8), &error)) << error;
 }
 
+// A WAV of `frames` mono frames with a "smpl" chunk holding one loop (start, inclusive end) after
+// its data, as the sound generator writes it.
+std::vector<uint8_t> make_looped_wav(uint32_t frames, uint32_t start, uint32_t end) {
+    std::vector<uint8_t> b = make_wav(1, 1, 48000, 16, frames);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    b.insert(b.end(), {'s', 'm', 'p', 'l'});
+    u32(36 + 24);
+    for (int i = 0; i < 7; ++i) u32(0);  // manufacturer .. SMPTE offset
+    u32(1);                              // one loop
+    u32(0);                              // sampler data
+    for (uint32_t v : {0u, 0u, start, end, 0u, 0u}) u32(v);
+    const uint32_t riff = uint32_t(b.size() - 8);
+    std::memcpy(b.data() + 4, &riff, 4);
+    return b;
+}
+
+// Loop points outside the data and files cut short are refused with their reason, never clamped
+// into something that plays.
+TEST(AudioStreamWav, RefusesLoopsOutsideTheDataAndCutFiles) {
+    struct Bad {
+        const char* why;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // part of the sentence
+    };
+    std::vector<uint8_t> cut_data = make_wav(1, 1, 48000, 16, 100);
+    cut_data.resize(cut_data.size() - 50);
+    std::vector<uint8_t> cut_smpl = make_looped_wav(100, 0, 99);
+    cut_smpl.resize(cut_smpl.size() - 10);
+    std::vector<uint8_t> half_frame = make_wav(1, 2, 48000, 16, 10);
+    half_frame[40] = uint8_t(half_frame[40] - 2);  // data size 38: nine frames and a half
+    half_frame.resize(half_frame.size() - 2);
+    const Bad cases[] = {
+        {"start past the end", make_looped_wav(100, 60, 40), "loop start 60 lies past its end 40"},
+        {"end past the data", make_looped_wav(100, 0, 100), "loop end 100 lies past the data (100 frames)"},
+        {"empty loop", make_looped_wav(100, 30, 30), "loop is empty"},
+        {"data cut short", cut_data, "'data' chunk is cut short: 200 bytes declared, 150 present"},
+        {"smpl cut short", cut_smpl, "'smpl' chunk is cut short"},
+        {"a partial frame", half_frame, "'data' chunk ends in a partial sample frame"},
+    };
+    for (const Bad& c : cases) {
+        std::string error;
+        EXPECT_FALSE(AudioStream::from_wav_bytes(c.bytes, &error)) << c.why;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.why << ": " << error;
+    }
+    // The last frame may close the loop.
+    std::string error;
+    auto whole = AudioStream::from_wav_bytes(make_looped_wav(100, 0, 99), &error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_TRUE(whole->loop());
+    EXPECT_EQ(whole->loop_end(), 100);
+}
+
 TEST(AudioStreamCopy, SharesSamplesAndKeepsItsOwnLoop) {
     auto music = AudioStream::make_virtual(2304000 + 4800, 48000);
     auto copy = music->duplicate();

@@ -396,6 +396,7 @@ public:
 
 TEST(SceneTreePasses, ChangesDuringAPassApplyAtOnceOrFromTheNextPass) {
     using L = std::vector<std::string>;
+    std::vector<std::string> log;  // outlives each case's tree, whose shutdown still logs exits
     struct Case {
         const char* what;
         std::function<void(Node* scene, Node* later, std::unique_ptr<Node>& kept)> change;
@@ -422,9 +423,15 @@ TEST(SceneTreePasses, ChangesDuringAPassApplyAtOnceOrFromTheNextPass) {
          [](Node*, Node* later, auto&) { later->free_later(); },
          {"tick X"},
          {"tick X"}},
+        {"a pass started inside the pass: its own list, the running one unchanged",
+         [&log](Node*, Node* later, auto&) {
+             later->add_child(make("N", &log));
+             later->tree()->step_tick();
+         },
+         {"tick L", "tick N", "tick X", "tick L", "tick X"},
+         {"tick L", "tick N", "tick X"}},
     };
     for (const Case& k : cases) {
-        std::vector<std::string> log;
         std::unique_ptr<Node> kept;
         SceneTree tree;
         Node* scene = tree.set_current_scene(std::make_unique<Node>("Scene"));

@@ -35,6 +35,18 @@ TEST(Tween, StartValueAtCreationThenOneAdvancePerFramePassAndFinishedOnce) {
     EXPECT_FALSE(t.alive());  // the runner drops finished tweens
 }
 
+// At 60 frames a second a 0.25 s tween (the scene change's fade) ends on its 15th frame, although
+// fifteen sixtieths add up a hair below 0.25.
+TEST(Tween, EndsOnTheFrameItsLengthGivesAtSixtyFrames) {
+    TweenFixture f;
+    f.make(0.0, 1.0, 0.25);
+    for (int i = 0; i < 14; ++i) f.tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(f.finished, 0);
+    f.tree.step_frame(1.0 / 60.0);
+    EXPECT_EQ(f.finished, 1);
+    EXPECT_EQ(f.values.back(), 1.0);
+}
+
 TEST(Tween, MadeDuringAFrameFirstMovesInTheNextFrame) {
     TweenFixture f;
     struct Starter : Node {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/io/failing_file_system.h"
 #include "support/temp_folder.h"
@@ -175,14 +180,87 @@ TEST(DiskFileSystem, ReportsEachOperationsCode) {
     EXPECT_EQ(f->close(), Error::OK);
     EXPECT_EQ(fs.read_all(dir.file("a/x"), text), Error::OK);
     EXPECT_EQ(text, "hello");
-    // Opening truncates.
-    ASSERT_EQ(fs.open_write(dir.file("a/x"), f), Error::OK);
-    f.reset();
-    EXPECT_EQ(fs.read_all(dir.file("a/x"), text), Error::OK);
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(std::filesystem::status(dir.file("a/x")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Only new files are opened: an existing one keeps its bytes.
+    EXPECT_EQ(fs.open_write(dir.file("a/x"), f), Error::CANT_OPEN);
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(dir.read("a/x"), "hello");
     EXPECT_TRUE(fs.exists(dir.file("a/x")));
     EXPECT_EQ(fs.remove(dir.file("a/x")), Error::OK);
     EXPECT_FALSE(fs.exists(dir.file("a/x")));
+}
+
+// A link in the user folder is never followed: not to write, not to read. It counts as something
+// standing at its path, and renaming or removing it moves or removes the link alone.
+TEST(DiskFileSystem, NeverGoesThroughALink) {
+    namespace stdfs = std::filesystem;
+    test::TempFolder dir, outside;
+    outside.write("secret", "keep me");
+    stdfs::create_symlink(outside.file("secret"), dir.file("to_secret"));
+    stdfs::create_symlink(outside.file("nothing_here"), dir.file("dangling"));
+    FileSystem& fs = FileSystem::disk();
+    for (const char* name : {"to_secret", "dangling"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<FileSystem::WriteFile> f;
+        EXPECT_EQ(fs.open_write(dir.file(name), f), Error::CANT_OPEN);
+        EXPECT_TRUE(fs.exists(dir.file(name)));
+        std::string text;
+        EXPECT_EQ(fs.read_all(dir.file(name), text), Error::CANT_OPEN);
+        EXPECT_EQ(text, "");
+    }
+    EXPECT_FALSE(outside.exists("nothing_here"));
+    EXPECT_EQ(fs.rename(dir.file("to_secret"), dir.file("moved")), Error::OK);
+    EXPECT_TRUE(stdfs::is_symlink(dir.file("moved")));
+    EXPECT_EQ(fs.remove(dir.file("moved")), Error::OK);
+    EXPECT_EQ(outside.read("secret"), "keep me");
+}
+
+// Whatever an interrupted save or someone else left at "<file>.tmp" is removed first; the new
+// temporary file is made fresh, so a link there never carries the record out of the folder.
+TEST(AtomicSave, AStaleTemporaryFileOrLinkIsReplacedNeverWrittenThrough) {
+    namespace stdfs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(test::TempFolder& dir, test::TempFolder& outside)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a stale file", [](auto& dir, auto&) { dir.write("r.json.tmp", "half a save"); }},
+        {"a link to a file outside",
+         [](auto& dir, auto& outside) {
+             stdfs::create_symlink(outside.file("secret"), dir.file("r.json.tmp"));
+         }},
+        {"a link to nowhere",
+         [](auto& dir, auto& outside) {
+             stdfs::create_symlink(outside.file("made"), dir.file("r.json.tmp"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir, outside;
+        outside.write("secret", "keep me");
+        dir.write("r.json", "old");
+        c.plant(dir, outside);
+        FailingFileSystem fs;
+        ASSERT_EQ(atomic_save(fs, dir.file("r.json"), "new"), Error::OK);
+        EXPECT_EQ(dir.read("r.json"), "new");
+        EXPECT_FALSE(stdfs::is_symlink(dir.file("r.json")));
+        EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir.file("r.json.tmp"))));
+        EXPECT_EQ(outside.read("secret"), "keep me");
+        EXPECT_FALSE(outside.exists("made"));
+    }
+}
+
+TEST(AtomicSave, AStaleTemporaryFileThatCannotBeRemovedFailsTheSave) {
+    test::TempFolder dir;
+    dir.write("r.json", "old");
+    dir.write("r.json.tmp", "half a save");
+    FailingFileSystem fs;
+    fs.fail_on(FsStep::REMOVE, 1);
+    EXPECT_EQ(atomic_save(fs, dir.file("r.json"), "new"), Error::CANT_REMOVE);
+    EXPECT_EQ(fs.calls(FsStep::OPEN), 0);
+    EXPECT_EQ(dir.read("r.json"), "old");
+    EXPECT_EQ(dir.read("r.json.tmp"), "half a save");
 }
 
 }  // namespace

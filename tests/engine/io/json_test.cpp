@@ -27,6 +27,31 @@ TEST(Json, MalformedAndOverflowingTextIsUnparseable) {
     EXPECT_TRUE(v.is_real());
 }
 
+// A record file's number too large for a double reads as null; everything else reads as parse_json
+// reads it, and text that is not JSON stays refused.
+TEST(Json, RecordTextReadsAnOverflowingNumberAsNull) {
+    struct Case {
+        const char* text;
+        const char* as;  // the value printed back, or null when refused
+    };
+    const std::vector<Case> cases = {
+        {R"({"a": 1e400, "b": 2})", "{\n  \"a\": null,\n  \"b\": 2\n}\n"},
+        {"[-1e999, 1E+400, 1e-400, 1e300, 12]", "[\n  null,\n  null,\n  0.0,\n  1e+300,\n  12\n]\n"},
+        {R"(["1e400", "a\"1e400"])", "[\n  \"1e400\",\n  \"a\\\"1e400\"\n]\n"},
+        {"[1e400x]", nullptr},
+        {"[01e400]", nullptr},
+        {"{\"a\": 1e400", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Value v;
+        EXPECT_EQ(parse_record_json(c.text, v), c.as != nullptr);
+        if (c.as) {
+            EXPECT_EQ(print_record_json(v), c.as);
+        }
+    }
+}
+
 // Nesting is limited before anything recursive sees the text; brackets inside strings do not count.
 TEST(Json, NestingDeeperThanTheLimitIsRefused) {
     auto nested = [](int depth, const char* open, const char* close) {

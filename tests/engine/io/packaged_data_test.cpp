@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/io/user_data_folder.h"
 #include "engine/os/os.h"
 #include "support/temp_folder.h"
@@ -88,6 +90,95 @@ TEST_F(PackagedDataTest, ExistsChecksTheKind) {
     EXPECT_FALSE(PackagedData::exists("content/sub", FileKind::FILE));
     EXPECT_FALSE(PackagedData::exists("content/missing.txt"));
     EXPECT_FALSE(PackagedData::exists("content/../content/abc.txt"));
+}
+
+// The resolver works the data root and the user folder out once and looks only at the packaged
+// part of each path: links inside that part are still followed to where they really lead.
+TEST_F(PackagedDataTest, LinksBelowTheRootAreFollowedToWhereTheyLead) {
+    namespace fs = std::filesystem;
+    test::TempFolder real_root, outside, user;
+    const std::string root_link = outside.file("root_link");
+    fs::create_symlink(real_root.path(), root_link);  // the root itself reached through a link
+    real_root.write("art/a.png", "png");
+    real_root.write("art/deep/b.png", "png");
+    outside.write("secret.png", "secret");
+    fs::create_directories(real_root.file("user"));
+    fs::create_symlink(real_root.file("art"), real_root.file("art_again"));
+    fs::create_symlink("../a.png", real_root.file("art/deep/up.png"));
+    fs::create_symlink(outside.path(), real_root.file("out"));
+    fs::create_symlink(outside.file("secret.png"), real_root.file("art/leak.png"));
+    fs::create_symlink(real_root.file("user"), real_root.file("saves"));
+    fs::create_symlink("loop2", real_root.file("loop1"));
+    fs::create_symlink("loop1", real_root.file("loop2"));
+    fs::create_symlink(real_root.file("missing.png"), real_root.file("dangling.png"));
+    PackagedData::set_data_root(root_link);
+    UserDataFolder::set_path(real_root.file("user"));
+
+    struct Case {
+        const char* path;
+        const char* refusal;  // "" when accepted
+        bool exists;          // as a regular file
+    };
+    const Case cases[] = {
+        {"art/a.png", "", true},
+        {"art/deep/b.png", "", true},
+        {"art_again/deep/b.png", "", true},  // a folder link that stays inside
+        {"art/deep/up.png", "", true},       // a file link that stays inside
+        {"art/none.png", "", false},
+        {"art/a.png/under.png", "", false},  // a file taken for a folder
+        {"dangling.png", "", false},
+        {"out/secret.png", "path leaves the data root", false},
+        {"art/leak.png", "path leaves the data root", false},
+        {"user/x.json", "path lands in the user data folder", false},
+        {"saves/x.json", "path lands in the user data folder", false},
+        {"loop1", "symlink loop", false},
+        {"loop1/x.png", "symlink loop", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string abs, why;
+        const Error e = PackagedData::resolve(c.path, abs, &why);
+        if (*c.refusal) {
+            EXPECT_EQ(e, Error::INVALID_PARAMETER);
+            EXPECT_EQ(why, std::string("Refused packaged path '") + c.path + "': " + c.refusal);
+        } else {
+            EXPECT_EQ(e, Error::OK) << why;
+            EXPECT_EQ(abs, root_link + "/" + c.path);
+        }
+        EXPECT_EQ(PackagedData::exists(c.path, FileKind::TEXTURE), c.exists);
+    }
+    EXPECT_TRUE(PackagedData::exists("art_again/deep", FileKind::DIRECTORY));
+
+    // A new root or user folder is worked out afresh.
+    PackagedData::set_data_root(outside.path());
+    EXPECT_TRUE(PackagedData::exists("secret.png", FileKind::TEXTURE));
+    EXPECT_FALSE(PackagedData::exists("root_link/art/a.png", FileKind::TEXTURE));  // leads out of it
+    UserDataFolder::set_path(outside.path());
+    EXPECT_FALSE(PackagedData::is_valid_path("secret.png"));
+}
+
+// A file is read once for a digest check and the decoding after it: the next read shares the bytes,
+// later ones look at the file again, and a file changed in between is read again.
+TEST_F(PackagedDataTest, TheNextReadOfAFileSharesItsBytes) {
+    test::TempFolder root;
+    root.write("art/a.png", "first");
+    PackagedData::set_data_root(root.path());
+    const BytesRead one = PackagedData::read_bytes("art/a.png");
+    ASSERT_TRUE(one.ok()) << one.message;
+    EXPECT_EQ(*one.bytes, "first");
+    EXPECT_EQ(PackagedData::read_bytes("art/a.png").bytes.get(), one.bytes.get());
+    const BytesRead third = PackagedData::read_bytes("art/a.png");
+    EXPECT_NE(third.bytes.get(), one.bytes.get());
+    EXPECT_EQ(*third.bytes, "first");
+    root.write("art/a.png", "second, longer");
+    EXPECT_EQ(*PackagedData::read_bytes("art/a.png").bytes, "second, longer");
+    EXPECT_EQ(*one.bytes, "first");  // what was handed out stays as it was
+
+    EXPECT_EQ(PackagedData::read_bytes("art/none.png").error, Error::FILE_NOT_FOUND);
+    EXPECT_EQ(PackagedData::read_bytes("../a.png").error, Error::INVALID_PARAMETER);
+    EXPECT_EQ(PackagedData::read_bytes("art").error, Error::CANT_OPEN);
+    EXPECT_EQ(PackagedData::read_bytes("art/a.png", 4).error, Error::CANT_READ);
+    PackagedData::forget_recent_files();
 }
 
 TEST_F(PackagedDataTest, DataRootComesFromOverrideThenArgumentThenDefault) {

@@ -45,7 +45,8 @@ TEST(MoverBroadPhase, FindsWhatCheckingEveryMoverFinds) {
         m->set_collision_mask(0);  // nothing blocks the collide steps: they go the whole way
         m->set_rect({size(rng), size(rng)}, {0, 0});
         if (i == 7) m->add_shape(RectShape({10, 10}, {180, 0}));  // two shapes far apart
-        if (i == 8) m->set_rect({700, 20}, {0, 0});                // wider than the sorted list takes
+        // Two wider than the sorted list takes: when one leaves the wide list the other fills its place.
+        if (i == 8 || i == 9) m->set_rect({700, 20}, {0, 0});
         m->set_position({x(rng), y(rng)});
         movers.push_back(m);
     }

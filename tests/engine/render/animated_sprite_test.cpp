@@ -63,6 +63,25 @@ TEST_F(SpriteScene, LoopingAnimationAdvancesAtItsRateAndWraps) {
     EXPECT_TRUE(sprite->is_playing());
 }
 
+// Rates that divide 60 turn on exact game frames at 60 a second, for as long as they run: 10 frames
+// a second every 6th game frame (six sixths of a period add up a hair below one), 12 every 5th, 20
+// every 3rd.
+TEST_F(SpriteScene, ARateThatDividesTheFrameRateTurnsOnExactFrames) {
+    for (const int fps : {10, 12, 20}) {
+        SCOPED_TRACE(fps);
+        auto set = std::make_shared<AnimationSet>();
+        set->add_animation("spin", double(fps), true);
+        set->add_strip_frames("spin", Texture::from_pixels(128, 32, std::vector<uint32_t>(128 * 32, ~0u), "spin"),
+                              {32, 32}, 4);
+        sprite->set_animation_set(set);
+        sprite->play("spin");
+        for (int k = 1; k <= 120; ++k) {
+            tree.step_frame(1.0 / 60.0);
+            ASSERT_EQ(sprite->frame(), k * fps / 60 % 4) << "after game frame " << k;
+        }
+    }
+}
+
 TEST_F(SpriteScene, OneShotHoldsItsLastFrameAndFinishesOnce) {
     int finished = 0;
     sprite->animation_finished.connect(sprite, [&] { ++finished; });

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -108,6 +109,7 @@ TEST(PngDecode, EveryColourKindMatchesSdlImage) {
         {"rgb 8", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, false},
         {"rgb 16", PNG_COLOR_TYPE_RGB, 16, PNG_INTERLACE_NONE, false},
         {"palette 8 with alpha", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, true},
+        {"palette 8 interlaced", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_ADAM7, true},
         {"palette 4", PNG_COLOR_TYPE_PALETTE, 4, PNG_INTERLACE_NONE, false},
         {"palette 2 with alpha", PNG_COLOR_TYPE_PALETTE, 2, PNG_INTERLACE_NONE, true},
         {"palette 1", PNG_COLOR_TYPE_PALETTE, 1, PNG_INTERLACE_NONE, false},
@@ -140,7 +142,59 @@ TEST(PngDecode, EveryColourKindMatchesSdlImage) {
             continue;
         }
         EXPECT_EQ(got.pixels, expected) << k.what;
+        // Straight into blocks: the same words.
+        const std::string bytes = test::TempFolder::read_file(file);
+        TextureBlocks blocks;
+        ASSERT_TRUE(PngDecoder::decode_blocks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), blocks,
+                                              &why))
+            << k.what << ": " << why;
+        EXPECT_EQ(blocks.to_full(), got.pixels) << k.what;
     }
+}
+
+// Palette pictures are expanded through a table of their own; libpng's expansion (which interlaced
+// pictures still take) is the reference, indices past the palette and past the transparency
+// entries included. libpng will not write such indices, so the palette is cut short afterwards.
+TEST(PngDecode, APaletteTableExpandsAsLibpngDoes) {
+    test::TempFolder dir;
+    for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        const Kind k{"palette", PNG_COLOR_TYPE_PALETTE, 8, interlace, false};
+        write_png(dir.file("p.png"), k, 70, 9);
+        std::string bytes = test::TempFolder::read_file(dir.file("p.png"));
+        // PLTE (after the 8-byte signature and the 25-byte IHDR chunk) down to 5 entries, then a tRNS
+        // chunk of 3 alphas after it.
+        const size_t plte = 33;
+        ASSERT_EQ(bytes.substr(plte + 4, 4), "PLTE");
+        const uint32_t length = uint32_t(uint8_t(bytes[plte])) << 24 | uint32_t(uint8_t(bytes[plte + 1])) << 16 |
+                                uint32_t(uint8_t(bytes[plte + 2])) << 8 | uint32_t(uint8_t(bytes[plte + 3]));
+        auto chunk = [](const std::string& type, const std::string& data) {
+            std::string c;
+            for (int i = 3; i >= 0; --i) c += char(data.size() >> (8 * i));
+            c += type + data;
+            const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(c.data() + 4), uInt(c.size() - 4)));
+            for (int i = 3; i >= 0; --i) c += char(crc >> (8 * i));
+            return c;
+        };
+        const std::string cut = chunk("PLTE", bytes.substr(plte + 8, 15)) + chunk("tRNS", std::string("\x00\x80\xff", 3));
+        bytes = bytes.substr(0, plte) + cut + bytes.substr(plte + 12 + length);
+        dir.write(interlace ? "interlaced.png" : "plain.png", bytes);
+    }
+    DecodedImage plain, interlaced;
+    ASSERT_TRUE(PngDecoder::decode_file(dir.file("plain.png"), plain));
+    ASSERT_TRUE(PngDecoder::decode_file(dir.file("interlaced.png"), interlaced));
+    EXPECT_EQ(plain.pixels, interlaced.pixels);
+    // The cases that matter are there: see-through, half, opaque from the palette, opaque black past it.
+    auto has = [&](uint32_t alpha, bool black) {
+        return std::any_of(plain.pixels.begin(), plain.pixels.end(),
+                           [&](uint32_t p) { return p >> 24 == alpha && (!black || (p & 0xFFFFFF) == 0); });
+    };
+    EXPECT_TRUE(has(0x00, false));
+    EXPECT_TRUE(has(0x80, false));
+    EXPECT_TRUE(has(0xFF, true));
+    const std::string bytes = test::TempFolder::read_file(dir.file("plain.png"));
+    TextureBlocks blocks;
+    ASSERT_TRUE(PngDecoder::decode_blocks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), blocks));
+    EXPECT_EQ(blocks.to_full(), plain.pixels);
 }
 
 TEST(PngDecode, BrokenFilesAreRefusedWithAReason) {
@@ -154,26 +208,43 @@ TEST(PngDecode, BrokenFilesAreRefusedWithAReason) {
     for (int i = 0; i < 4; ++i) huge[29 + i] = char(crc >> (24 - 8 * i));
     std::string flipped = good;  // a damaged byte inside the picture data
     flipped[good.size() / 2] ^= 0x5A;
+    // Loading checks the chunks alone (a damaged body is refused there, before any decoding); only
+    // a header that asks too much passes them, and the size limit refuses it.
+    EXPECT_TRUE(PngDecoder::check_chunks(reinterpret_cast<const uint8_t*>(good.data()), good.size()));
     const struct {
         const char* what;
         std::string bytes;
+        bool chunks_whole;
     } cases[] = {
-        {"empty", ""},
-        {"not a picture", "hello, this is text"},
-        {"cut short", good.substr(0, good.size() / 2)},
-        {"damaged data", flipped},
-        {"too large", huge},
+        {"empty", "", false},
+        {"not a picture", "hello, this is text", false},
+        {"cut short", good.substr(0, good.size() / 2), false},
+        {"damaged data", flipped, false},
+        {"too large", huge, true},
     };
     for (const auto& c : cases) {
         DecodedImage out;
         std::string why;
-        EXPECT_FALSE(PngDecoder::decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), out, &why))
-            << c.what;
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(PngDecoder::check_chunks(data, c.bytes.size(), &why), c.chunks_whole) << c.what;
+        EXPECT_EQ(why.empty(), c.chunks_whole) << c.what;
+        why.clear();
+        EXPECT_FALSE(PngDecoder::decode(data, c.bytes.size(), out, &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
         EXPECT_TRUE(out.pixels.empty()) << c.what;
+        TextureBlocks blocks;
+        why.clear();
+        EXPECT_FALSE(PngDecoder::decode_blocks(data, c.bytes.size(), blocks, &why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_EQ(blocks.width(), 0) << c.what;
     }
     DecodedImage out;
     EXPECT_FALSE(PngDecoder::decode_file(dir.file("missing.png"), out));
+    const auto* data = reinterpret_cast<const uint8_t*>(good.data());
+    EXPECT_FALSE(PngDecoder::check_chunks(data, good.size() - 12)) << "no IEND";
+    const std::string trailing = good + "x";
+    EXPECT_FALSE(PngDecoder::check_chunks(reinterpret_cast<const uint8_t*>(trailing.data()), trailing.size()))
+        << "data after IEND";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/node2d.h"
 #include "engine/core/scene_tree.h"
@@ -276,4 +277,74 @@ TEST_F(Scene, RecorderHoldsScreenCoordinatesAndFinalColours) {
     EXPECT_EQ(recs[0]->command.color, Color(0.3f, 1.0f, 0.65f, 0.5f));
     EXPECT_EQ(recs[1]->command.points, (std::vector<Vector2>{{330, 280}, {340, 280}}));
     EXPECT_FLOAT_EQ(recs[1]->command.width, 1.5f);
+}
+
+// Art is decoded when a frame shows it, before that frame draws it, and art still waiting is then
+// decoded ahead by the background workers; a frame that draws nothing into pixels decodes nothing.
+TEST_F(Scene, AFrameDecodesTheArtItShowsAndTheRestIsDecodedAhead) {
+    auto place = [&](const char* name, const char* texture, Vector2 at) {
+        auto* s = scene->add<Sprite2D>(name);
+        s->set_texture(Textures::load(texture));
+        s->set_centered(false);
+        s->set_position(at);
+        return s->texture();
+    };
+    const auto shown = place("Shown", "assets/samples/marker_cell.png", {620, 340});   // a corner on screen
+    const auto beyond = place("Beyond", "assets/samples/blob_strip.png", {640, 100});  // just off the right edge
+    ASSERT_TRUE(shown && beyond);
+    ASSERT_FALSE(shown->is_decoded());
+    renderer.draw_frame();  // recorded only: no pixels wanted
+    EXPECT_FALSE(shown->is_decoded());
+    Textures::set_deferred_decoding(true);  // nothing ahead: only what the frame shows
+    renderer.use_software_surface(640, 360);
+    renderer.draw_frame();
+    EXPECT_TRUE(shown->is_decoded());
+    EXPECT_FALSE(beyond->is_decoded());
+    EXPECT_NE(renderer.pixel_word(625, 345), 0u);
+    Textures::set_deferred_decoding(false);
+    renderer.draw_frame();
+    Textures::wait_for_decode_ahead();
+    EXPECT_TRUE(beyond->is_decoded());
+}
+
+// A frame that would draw what the backend already holds is not drawn again; any change to an
+// item's drawing, place, tint or the set of items draws it. The recorder sees every frame.
+TEST_F(Scene, AnUnchangedFrameIsNotDrawnAgain) {
+    renderer.use_software_surface(64, 64);
+    auto* a = scene->add<Sprite2D>("A");
+    a->set_texture(solid(8, 8, Texture::pack(255, 0, 0, 255)));
+    a->set_centered(false);
+    a->set_position({4, 4});
+    renderer.draw_frame();
+    renderer.draw_frame();
+    EXPECT_EQ(renderer.frames_drawn(), 2u);
+    EXPECT_EQ(renderer.frames_painted(), 1u);
+    EXPECT_EQ(renderer.pixel_word(6, 6), Texture::pack(255, 0, 0, 255));
+    EXPECT_EQ(renderer.recorder().records().size(), 1u);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"moved", [&] { a->set_position({20, 4}); }},
+        {"tinted", [&] { a->set_tint({1, 1, 1, 0.5f}); }},
+        {"redrawn", [&] { a->request_redraw(); }},
+        {"another item", [&] { scene->add<Sprite2D>("B")->set_texture(solid(2, 2, 0xFFFFFFFFu)); }},
+        {"hidden", [&] { a->hide(); }},
+        {"cleared to another colour", [&] { renderer.set_clear_color(Color(0, 0, 1, 1)); }},
+    };
+    uint64_t painted = renderer.frames_painted();
+    for (const Change& c : changes) {
+        c.make();
+        renderer.draw_frame();
+        EXPECT_EQ(renderer.frames_painted(), ++painted) << c.what;
+        renderer.draw_frame();
+        EXPECT_EQ(renderer.frames_painted(), painted) << c.what << ", then unchanged";
+    }
+    EXPECT_EQ(renderer.pixel_word(22, 6), Texture::pack(0, 0, 255, 255));  // A hidden, the new clear
+    // A new surface holds no frame, whatever was drawn on the last one.
+    renderer.use_software_surface(64, 64);
+    renderer.draw_frame();
+    EXPECT_EQ(renderer.frames_painted(), ++painted);
+    EXPECT_EQ(renderer.pixel_word(22, 6), Texture::pack(0, 0, 255, 255));
 }

@@ -7,6 +7,7 @@
 #include "actors/enemies/enemy_actor.h"
 #include "bare_arena/arena_sparring.h"
 #include "bare_arena/bare_arena.h"
+#include "content/attack_definition.h"
 #include "content/enemy_definition.h"
 #include "content/combat_definition.h"
 #include "content/content_types.h"
@@ -111,6 +112,8 @@ TEST(BareArena, PackagedMovesAreChosenInContextAndPlayThrough) {
         SCOPED_TRACE(c.name);
         Arena a;
         ASSERT_NE(a.hero, nullptr);
+        a.run(13);  // the spawn's one-tick fall and its landing (ticks 0 to 12), as on a stage
+        ASSERT_EQ(a.hero->state, P::STATE_IDLE);
         c.setup(a);
         a.tap("attack");
         a.run(1);
@@ -119,7 +122,7 @@ TEST(BareArena, PackagedMovesAreChosenInContextAndPlayThrough) {
         ASSERT_EQ(a.events.size(), 1u);
         EXPECT_EQ(a.events[0].event_type, CombatEvent::ATTACK_STARTED);
         EXPECT_EQ(a.events[0].attack_name, c.attack_id);
-        EXPECT_EQ(a.events[0].cue_id, "sfx_player_jab_swing");
+        EXPECT_EQ(a.events[0].cue_id, "sfx_player_dagger_swing");
         EXPECT_EQ(a.hero->current_attack, nullptr);  // played through and ended
         EXPECT_TRUE(a.log.errors().empty()) << a.log.errors().front();
     }
@@ -155,8 +158,10 @@ TEST(BareArena, SparringEnemyFightsTheHeroAndComesBack) {
         EXPECT_EQ(a.hero->health, health - 1) << "the enemy's attack landed";
         ASSERT_FALSE(a.events.empty());
         EXPECT_EQ(a.events[0].event_type, CombatEvent::ATTACK_STARTED);
-        // The hero jabs back until the enemy is down.
+        // The hero jabs back until the enemy is down: ducking under the low hound, which keeps to
+        // its range band and so is out of a standing jab's reach.
         a.run(60);
+        if (e->definition->uses_attack_queue) a.input().inject("duck", true);
         Handle<EnemyActor> first(e);
         for (int i = 0; i < 40 && first.alive() && e->state != EnemyActor::STATE_DEFEAT; ++i) {
             a.hero->set_position(e->position() - Vector2(40, 0));  // in reach, facing it
@@ -166,6 +171,7 @@ TEST(BareArena, SparringEnemyFightsTheHeroAndComesBack) {
         }
         ASSERT_TRUE(first.alive());
         EXPECT_EQ(e->state, EnemyActor::STATE_DEFEAT);
+        a.input().inject("duck", false);
         a.run(int((e->definition->defeat_count_seconds + ArenaSparring::RESPAWN_DELAY_SECONDS) * 60.0) + 4);
         a.tree.run_end_of_frame();
         EXPECT_FALSE(first.alive());
@@ -173,6 +179,47 @@ TEST(BareArena, SparringEnemyFightsTheHeroAndComesBack) {
         EXPECT_NE(sparring->enemy(), e);
         EXPECT_TRUE(a.log.errors().empty()) << a.log.errors().front();
     }
+}
+
+// A hero held against the wall: the hound that bit it stands inside its range band's floor, backs
+// out to it and bites again, once a cycle (the attack, its cooldown, the queue age), without
+// turning on the spot.
+TEST(BareArena, HoundKeepsBitingAHeroPinnedAtTheWall) {
+    Arena a("samples/bare_arena_leech_hound.scene.json");
+    ASSERT_NE(a.hero, nullptr);
+    auto* sparring = dynamic_cast<ArenaSparring*>(a.arena->child("ArenaSparring"));
+    ASSERT_NE(sparring, nullptr);
+    EnemyActor* hound = sparring->enemy();
+    a.input().inject("move_left", true);
+    a.run(120);  // at the wall, the hound following
+    ASSERT_FLOAT_EQ(a.hero->position().x, 64.0f);
+    std::vector<int> bites;
+    int turns = 0, hurts = 0;
+    bool facing = hound->facing_right;
+    int health = a.hero->health;
+    for (int tick = 0; tick < 600; ++tick) {  // 10 s
+        a.events.clear();
+        a.run(1);
+        ASSERT_EQ(sparring->enemy(), hound);
+        for (const CombatEvent& e : a.events)
+            if (e.event_type == CombatEvent::ATTACK_STARTED) bites.push_back(tick);
+        if (hound->facing_right != facing) ++turns;
+        facing = hound->facing_right;
+        if (a.hero->health < health) ++hurts;
+        health = a.hero->health;
+    }
+    EXPECT_FLOAT_EQ(a.hero->position().x, 64.0f);
+    const AttackDefinition& lunge = *hound->definition->attack_definition;
+    const double cycle = lunge.total_seconds + hound->definition->attack_cooldown_seconds +
+                         hound->definition->attack_queue_min_age_seconds;
+    ASSERT_GE(bites.size(), 3u);
+    for (size_t i = 1; i < bites.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE((bites[i] - bites[i - 1]) / 60.0, cycle - 1e-9);
+        EXPECT_LE((bites[i] - bites[i - 1]) / 60.0, cycle + 0.5);
+    }
+    EXPECT_EQ(hurts, int(bites.size())) << "every bite lands";
+    EXPECT_LE(turns, 2);
 }
 
 }  // namespace

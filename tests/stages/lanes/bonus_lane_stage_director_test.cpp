@@ -22,6 +22,9 @@
 #include "support/process_state.h"
 #include "ui/hud_profile.h"
 #include "ui/stage_hud.h"
+#include "ui/stage_narrative_presenter.h"
+#include "engine/input/input.h"
+#include "engine/input/input_event.h"
 #include "ui/ui_types.h"
 
 namespace kel::test {
@@ -105,6 +108,37 @@ TEST_F(BonusStage, FreshInstallStartedOnItsOwn) {
     EXPECT_EQ(legend()->font_color(), Color::white());
     EXPECT_EQ(music->calls, std::vector<std::string>{"play_bonus_stage_music"});
     EXPECT_TRUE(stage->swipe_zone() && stage->swipe_zone()->is_swipe_enabled());
+}
+
+// The swipe zone consumes its touches and presses no action, yet a swipe that steps a lane is the
+// player's gameplay input as much as the lane keys: it collapses the opening banner. A drag too short
+// to step leaves the banner up.
+TEST_F(BonusStage, ASwipeThatStepsALaneCollapsesTheOpeningBanner) {
+    for (const float rise : {20.0f, 40.0f}) {
+        SCOPED_TRACE(rise);
+        open();
+        auto* story = hud()->part<StageNarrativePresenter>("StoryPresenter");
+        ASSERT_NE(story, nullptr);
+        using Story = StageNarrativePresenter;
+        for (int i = 0; i < 120 && story->get_state_name() != Story::EMPHASIZED; ++i) step();
+        ASSERT_EQ(story->get_state_name(), Story::EMPHASIZED);
+        for (int i = 0; i < 30; ++i) step();  // past the least emphasis (0.35 s)
+        const int lane = stage->run()->target_lane_index();
+        const Vector2 at = stage->swipe_zone()->global_rect().center();
+        Input& input = tree->ext<Input>();
+        input.push_event(InputEvent::touch(0, true, at));
+        step();
+        input.push_event(InputEvent::drag(0, at - Vector2(0, rise)));
+        step();
+        const bool stepped = stage->run()->target_lane_index() != lane;
+        EXPECT_EQ(stepped, rise >= 36.0f);
+        for (int i = 0; i < 12; ++i) step();  // the collapse's 0.15 s
+        EXPECT_EQ(story->get_state_name(), stepped ? Story::DISMISSED : Story::EMPHASIZED);
+        input.push_event(InputEvent::touch(0, false, at));
+        step();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(BonusStage, TwoPrizesInOneStepThenTheLegendFlash) {

@@ -110,6 +110,34 @@ TEST_F(LaneFrame, GauntletValuesRideTo252OnThe44thTick) {
     EXPECT_DOUBLE_EQ(d->rider()->position().x, 252.0f);
 }
 
+// The frame's timed holds at 60 frames (and ticks) a second: the restart hold's 0.6 s is 36
+// frames, the exit ride's 540 px at 480 px/s (1.125 s) ends on its 68th tick.
+TEST_F(LaneFrame, TheRestartHoldAndTheExitRideEndOnTheirExactTick) {
+    start(false);
+    for (int i = 0; i < 6; ++i) step(0.1);
+    ASSERT_GT(director->run->distance(), 0.0);
+    input().inject("restart", true);
+    int frames = 0;
+    for (double before = -1.0; frames < 100 && director->run->distance() >= before; ++frames) {
+        before = director->run->distance();
+        step(1.0 / 60.0);
+    }
+    EXPECT_EQ(frames, 36);
+    input().inject("restart", false);
+
+    while (director->is_running()) step(0.1);
+    for (int i = 0; i < 600 && !director->is_exit_ride_active(); ++i) step(1.0 / 60.0);
+    ASSERT_TRUE(director->is_exit_ride_active());
+    ASSERT_DOUBLE_EQ(director->rider()->position().x, 196.0f);
+    int ticks = 0;
+    while (director->is_exit_ride_active() && ticks < 100) {
+        tree->step_tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 68);
+    EXPECT_TRUE(director->is_exit_ride_finished());
+}
+
 TEST_F(LaneFrame, ARefusedAcknowledgementIsABrokenContract) {
     start(true);
     flow->acknowledge_stage_entry("blackwater_bonus_run_01");  // someone else took it first

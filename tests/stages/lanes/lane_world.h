@@ -124,7 +124,13 @@ struct LaneWorld : ShellWorld {
                                  "content/bonus/blackwater_bonus_run_01.narrative.v1.json",
                                  "content/stage04/rootway_gauntlet_04_stage_definition.res.json",
                                  "content/stage04/rootway_gauntlet_04.narrative.v1.json",
-                                 "assets/audio/music/music_stage01_homeward_coda.wav", LaneStageDirector::COIN_SOUND})
+                                 "assets/audio/music/music_stage01_homeward_coda.wav", LaneStageDirector::COIN_SOUND,
+                                 LaneStageDirector::RIDER_TEXTURE, LaneStageDirector::PRIZE_TEXTURE,
+                                 LaneStageDirector::BURST_TEXTURE,
+                                 "assets/stages/stage02_environment/panorama_chunk_01_x0000.png",
+                                 "assets/stages/stage02_environment/panorama_chunk_02_x1600.png",
+                                 "assets/stages/stage02_environment/panorama_chunk_03_x3200.png",
+                                 "assets/stages/stage02_environment/panorama_chunk_04_x4800.png"})
             data.write(path, repo_file(path));
         boot_services();
         music = tree->add_service(std::make_unique<RecordingMusic>());

@@ -122,7 +122,7 @@ TEST_F(GauntletWorld, AnAcceptedJumpShowsAirborneOnce) {
 
 TEST_F(GauntletWorld, ATellShowsAheadOfItsHazardWithAChevronUntilTheSpriteIsInView) {
     start();
-    const auto& h = director->course->hazards.front();  // a root barrier in lane 1 at 2880, telegraph 1152
+    const auto& h = director->course->hazards.front();  // a root barrier in lane 1 at 2880, telegraph 1536
     ASSERT_EQ(h->kind, "root_barrier");
     ASSERT_EQ(h->lane_index, 1);
     Label* label = director->tell_label(h->hazard_id);
@@ -134,10 +134,10 @@ TEST_F(GauntletWorld, ATellShowsAheadOfItsHazardWithAChevronUntilTheSpriteIsInVi
     EXPECT_GT(remaining, h->telegraph_distance - 960.0 * FRAME - 1e-6);
     // Far off screen: the label is held at its right limit, the chevron at W - 118.
     EXPECT_EQ(label->text(), "\xE2\x96\xB2 JUMP");
-    EXPECT_EQ(label->position(), Vector2(470, 215 - 34));
+    EXPECT_EQ(label->position(), Vector2(470, 206 - 34));
     EXPECT_FALSE(sprite->is_visible());
     EXPECT_TRUE(chevron->is_visible());
-    EXPECT_EQ(chevron->position(), Vector2(640 - 118, 215 - 12));
+    EXPECT_EQ(chevron->position(), Vector2(640 - 118, 206 - 12));
     ASSERT_TRUE(run_until([&] { return sprite->is_visible(); }));
     EXPECT_FALSE(chevron->is_visible());
     EXPECT_TRUE(label->is_visible());
@@ -258,7 +258,7 @@ TEST_F(GauntletWorld, HazardOutcomeTable) {
         ASSERT_EQ(bursts->child_count(), before + size_t(c.bursts));
         if (c.bursts) {
             EXPECT_EQ(static_cast<Node2D*>(bursts->child_at(bursts->child_count() - 1))->position(),
-                      Vector2(264, 215 - 34));
+                      Vector2(264, 206 - 34));
         }
         EXPECT_EQ(count("lane_hazard_resolved"), reported + 1);
         EXPECT_EQ(last_args("lane_hazard_resolved")[3].as_text(), c.outcome);
@@ -552,6 +552,39 @@ TEST_F(GauntletWorld, APilotedRunOfThePackagedCourseDownsTheWardenAndCompletes) 
     EXPECT_TRUE(director->combat_model()->boss_defeated());
     EXPECT_GT(director->model()->hazards_cleared(), 0);
     EXPECT_EQ(count("stage_completed"), 1);
+}
+
+// Without the warden (combat off in the scene, or a course its rules refuse) the warden's story is
+// never told, so the completion tells none either: the presenter takes events strictly in order.
+TEST_F(GauntletWorld, AGauntletWithoutItsWardenCompletesWithItsStoryInOrder) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a course the warden rules refuse" : "combat off");
+        auto packaged = ResourceLoader::load_as<LaneGauntletCourseDefinition>("content/stage04/rootway_gauntlet_04.res.json");
+        auto course = std::make_shared<LaneGauntletCourseDefinition>(*packaged);
+        if (refused) {
+            course->course_length = 35000.0;  // the warden would come at 35520
+            std::erase_if(course->hazards, [](const auto& h) { return h->distance >= 33000.0; });
+            std::erase_if(course->tokens, [](const auto& t) { return t->distance >= 33000.0; });
+        }
+        LogCapture log;
+        start(course, 3, /*combat=*/refused);
+        ASSERT_EQ(director->combat_model(), nullptr);
+        ASSERT_TRUE(run_until([&] {
+            pilot_gauntlet(*director);
+            return director->is_completion_committed() || !director->is_running();
+        }, 60 * 120));
+        ASSERT_TRUE(director->is_completion_committed());
+        EXPECT_EQ(count("stage_completed"), 1);
+        std::vector<std::string> told;
+        for (size_t i = 0; i < emitted.size(); ++i)
+            if (emitted[i] == "story_event_requested") told.push_back(emitted_args[i][0].as_text());
+        EXPECT_EQ(told, std::vector<std::string>{"gauntlet_rootway_entry"});
+        EXPECT_EQ(director->lifecycle()->banner_title()->text(), "STAGE COMPLETE");
+        TearDown();
+        emitted.clear();
+        emitted_args.clear();
+        SetUp();
+    }
 }
 
 TEST_F(GauntletWorld, WithoutCombatThereIsNoWardenAndShootStaysOff) {

@@ -111,6 +111,15 @@ TEST_F(MireDirector, StandingOnMudSinksSlowsTintsAndHurtsAtFullDepth) {
     put_hero(800.0f);  // mud 760 .. 880
     tick();
     const int health = hero()->health;
+    // The mud hides the sunk feet: the decal draws over the hero, from the ground line down past the
+    // feet drawn that many pixels lower.
+    auto covers_feet = [&](float depth) {
+        const Sprite2D& decal = *stage->sink_feedback;
+        const float top = decal.position().y + decal.offset().y - float(decal.texture()->height()) * 0.5f;
+        EXPECT_GT(decal.effective_z_index(), hero()->sprite->effective_z_index());
+        EXPECT_LE(top, 704.0f);
+        EXPECT_GE(top + float(decal.texture()->height()), 704.0f + depth);
+    };
     int impaired_from = -1;
     for (int t = 1; t <= 48; ++t) {
         tick();
@@ -122,14 +131,16 @@ TEST_F(MireDirector, StandingOnMudSinksSlowsTintsAndHurtsAtFullDepth) {
             EXPECT_TRUE(stage->sink_feedback->is_visible());
             EXPECT_EQ(stage->sink_feedback->texture()->path(), D::IMPAIRED_TEXTURE);
             EXPECT_EQ(stage->sink_feedback->offset(), Vector2(0, 13));
+            covers_feet(float(std::round(director->sink_model.depth_px)));
         }
     }
-    // Twenty 0.7-px steps sum just under 14: impaired from the 21st tick on mud.
-    EXPECT_EQ(impaired_from, 20);
+    // Twenty 0.7-px steps make 14: impaired from the 20th tick on mud (the loop's 19th).
+    EXPECT_EQ(impaired_from, 19);
     // The 49th tick on mud reaches 34 px: drawn 34 px lower with the lethal decal, one point taken.
     EXPECT_EQ(hero()->sprite->position().y, 34.0f);
     EXPECT_EQ(stage->sink_feedback->texture()->path(), D::LETHAL_TEXTURE);
     EXPECT_EQ(stage->sink_feedback->offset(), Vector2(0, 16));
+    covers_feet(34.0f);
     EXPECT_EQ(hero()->modulate(), Color(0.48f, 0.34f, 0.18f, 1.0f));
     EXPECT_EQ(hero()->health, health - 1);
     EXPECT_EQ(director->sink_model.depth_px, 0.0);
@@ -213,7 +224,8 @@ TEST_F(MireDirector, AShovedSpiderSinksOnMudAndIsDefeatedOnce) {
     tick(40);
     EXPECT_EQ(s->mud_sink_depth_px, 0.0);
     EXPECT_EQ(s->sprite->position().y, 0.0f);
-    s->set_position({1400.0f, 704.0f});  // safe ground 1260 .. 1600 for the shoves
+    s->set_position({1400.0f, 704.0f});  // on mud 1382 .. 1478, left of the other intro spider; unshoved, it
+                                         // does not sink
     // Standing still against it: no shove.
     put_hero(s->position().x - 30.0f - 22.0f);
     s->velocity = {};
@@ -247,15 +259,38 @@ TEST_F(MireDirector, AShovedSpiderSinksOnMudAndIsDefeatedOnce) {
     EXPECT_EQ(s->mud_sink_depth_px, 0.0) << "a defeated spider is drawn at ground level";
 }
 
+// A hero walking into a chasing spider shoves it before its touch can land, whatever gap the last
+// step leaves: the walk that the spider's body stops still pushes, and the packaged spider's touch
+// reaches no farther than the shove.
+TEST_F(MireDirector, AHeroWalkingIntoAChasingSpiderShovesItBeforeItsTouchLands) {
+    for (const float gap : {1.5f, 4.25f, 7.8f, 12.3f, 18.6f, 25.05f}) {
+        SCOPED_TRACE(testing::Message() << "gap " << gap);
+        open_stage();
+        put_hero(1040.0f);
+        tick();
+        MudSpider* s = spiders()[0];
+        s->set_position({1320.0f, 704.0f});  // safe ground 1260 .. 1382
+        tick();
+        ASSERT_EQ(s->state, MudSpider::STATE_CHASE);
+        put_hero(1320.0f - 30.0f - 22.0f - gap);
+        const int health = hero()->health;
+        input().inject("move_right", true);
+        for (int i = 0; i < 60 && !s->meta().has(D::ARMED_META) && hero()->health == health; ++i) tick();
+        input().inject("move_right", false);
+        EXPECT_TRUE(s->meta().has(D::ARMED_META));
+        EXPECT_EQ(hero()->health, health);
+    }
+}
+
 TEST_F(MireDirector, AHeroInTheAirShovesASpiderItTouchesEvenWhileMovingAwayFromIt) {
     open_stage();
     put_hero(1040.0f);
     tick();
     MudSpider* s = spiders()[0];
-    s->set_position({1400.0f, 704.0f});  // safe ground
+    s->set_position({1690.0f, 704.0f});  // safe ground
     s->velocity = {};
     // Bodies overlapping by 7 px, the hero rising and drifting left, away from the spider.
-    hero()->set_position({1400.0f - 45.0f, 690.0f});
+    hero()->set_position({1690.0f - 45.0f, 690.0f});
     hero()->velocity = {-100.0f, -300.0f};
     tick();
     ASSERT_TRUE(s->meta().has(D::ARMED_META));
@@ -272,7 +307,7 @@ TEST_F(MireDirector, AShovedSpiderOnSafeGroundStopsSinkingAndStartsAgainFromZero
     s->set_position({1200.0f, 704.0f});  // mud 1120 .. 1260
     tick(10);
     ASSERT_GT(s->mud_sink_depth_px, 10.0);
-    s->set_position({1400.0f, 704.0f});  // safe ground 1260 .. 1600
+    s->set_position({1690.0f, 704.0f});  // safe ground 1478 .. 1718
     tick();
     EXPECT_EQ(s->mud_sink_depth_px, 0.0);
     EXPECT_EQ(s->sprite->position().y, 0.0f) << "drawn at ground level";
@@ -313,8 +348,15 @@ TEST_F(MireDirector, ALifeLostInTheGauntletRespawnsAtItsCheckpoint) {
     put_hero(1880.0f);
     tick();
     const auto members = director->gauntlet_members;
+    put_hero(2000.0f);  // mud 1960 .. 2080: sunk when the life is lost
+    tick(20);
+    ASSERT_GT(director->sink_model.depth_px, 10.0);
     hero()->accept_environment_damage(hero()->health);
-    tick(int(std::ceil(1.0 / TICK)) + 2);
+    for (int i = 0; i < 120 && director->life_transition_remaining() > 0.0; ++i) tick();
+    // The respawn tick: out of the mud, drawn at ground level.
+    EXPECT_EQ(director->sink_model.depth_px, 0.0);
+    EXPECT_EQ(hero()->sprite->position().y, 0.0f);
+    EXPECT_FALSE(stage->sink_feedback->is_visible());
     EXPECT_EQ(director->gauntlet_members, members);
     EXPECT_EQ(director->gauntlet_defeats, 0);
     EXPECT_TRUE(stage->are_arena_planes_active());
@@ -326,7 +368,9 @@ TEST_F(MireDirector, TheLastLifeEndsInGameOver) {
     open_stage();
     director->lives = 1;
     hero()->accept_environment_damage(hero()->health);
-    tick(int(std::ceil(1.0 / TICK)) + 2);
+    tick(59);  // the 1.0 s life transition ends on its 60th tick
+    EXPECT_EQ(director->run_state, StageDirector::RUN_PLAYING);
+    tick();
     EXPECT_EQ(director->run_state, StageDirector::RUN_GAME_OVER);
     EXPECT_TRUE(logged("run_state_changed game_over"));
     EXPECT_TRUE(hero()->is_controls_locked());
@@ -369,8 +413,8 @@ TEST_F(MireDirector, ASpidersTouchHurtsAndTheHerosJabStrikes) {
     put_hero(1040.0f);
     tick();
     MudSpider* s = spiders()[0];
-    s->set_position({1400.0f, 704.0f});  // safe ground
-    put_hero(1400.0f - 40.0f);           // bodies overlap: 22 + 30 > 40
+    s->set_position({1690.0f, 704.0f});  // safe ground
+    put_hero(1690.0f - 40.0f);           // bodies overlap: 22 + 30 > 40
     const int health = hero()->health;
     tick();
     ASSERT_EQ(hits.size(), 1u);

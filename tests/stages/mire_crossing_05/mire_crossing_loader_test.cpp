@@ -119,9 +119,10 @@ TEST(MireCrossingLoader, BuildsThePackagedStage) {
         const char* file;
         float center_x;
     } expected[] = {{"mire_root_stone_island_01.png", 479},      {"mire_log_island_02_w240.png", 1000},
-                    {"mire_root_stone_island_01.png", 1430},     {"mire_log_island_02_w240.png", 1840},
-                    {"mire_root_stone_island_01_w100.png", 2130}, {"mire_log_island_02_w200.png", 2420},
-                    {"mire_root_stone_island_01.png", 2770},     {"mire_log_island_02.png", 3369}};
+                    {"mire_root_stone_island_01_w122.png", 1321}, {"mire_log_island_02_w240.png", 1598},
+                    {"mire_root_stone_island_01_w122.png", 1899}, {"mire_log_island_02_w240.png", 2200},
+                    {"mire_root_stone_island_01_w100.png", 2490}, {"mire_log_island_02_w240.png", 2780},
+                    {"mire_root_stone_island_01_w100.png", 3070}, {"mire_log_island_02.png", 3459}};
     const auto footing = w.footing();
     ASSERT_EQ(footing.size(), std::size(expected));
     for (size_t i = 0; i < footing.size(); ++i) {
@@ -130,6 +131,15 @@ TEST(MireCrossingLoader, BuildsThePackagedStage) {
         EXPECT_EQ(texture_file(footing[i]), expected[i].file);
         EXPECT_EQ(footing[i]->position().x, expected[i].center_x);
         EXPECT_EQ(footing[i]->position().y + float(footing[i]->texture()->height()) * 0.5f, 704.0f);
+    }
+    // Every packaged safe span is covered by its footing from end to end: no safe ground looks like mud.
+    size_t placed = 0;
+    for (const Dict& row : l->mire_definition()->mud_spans) {
+        if (row.get("surface", Value()).as_text() != "safe") continue;
+        const List range = row.get("x_range", Value()).as_list();
+        ASSERT_LT(placed, footing.size());
+        EXPECT_EQ(float(footing[placed++]->texture()->width()), float(range[1].as_real() - range[0].as_real()))
+            << range[0].as_real();
     }
     // The decal: hidden, shallow, offset (0, 3), in its own layer below the hero.
     ASSERT_NE(l->sink_feedback, nullptr);
@@ -170,8 +180,8 @@ TEST(MireCrossingLoader, FootingWidthsFollowTheSpans) {
                             {430, 500, "mud"},
                             {500, 740, "safe"},
                             {740, 1000, "mud"},
-                            {1000, 1400, "safe"},
-                            {1400, 3718, "mud"}}));
+                            {1000, 1700, "safe"},
+                            {1700, 3718, "mud"}}));
     w.start();
     const auto f = w.footing();
     ASSERT_EQ(f.size(), 3u);
@@ -181,8 +191,8 @@ TEST(MireCrossingLoader, FootingWidthsFollowTheSpans) {
     EXPECT_EQ(texture_file(f[1]), "mire_log_island_02_w240.png");
     EXPECT_EQ(f[1]->position().x, 620.0f);
     EXPECT_EQ(texture_file(f[2]), "mire_root_stone_island_01.png");
-    EXPECT_EQ(f[2]->position().x, 1200.0f);
-    EXPECT_LT(f[2]->texture()->width(), 400) << "bare ground at both sides";
+    EXPECT_EQ(f[2]->position().x, 1350.0f);
+    EXPECT_LT(f[2]->texture()->width(), 700) << "bare ground at both sides";
 }
 
 TEST(MireCrossingLoader, ASpanWithoutItsCutStopsTheStartUp) {

@@ -62,6 +62,9 @@ TEST_F(DriverArguments, EachBadArgumentIsRefusedBeforeAnythingRuns) {
         {"--scene ui/none.scene.json --data-root " + dir.file("a_folder"),
          "--scene: no scene file 'ui/none.scene.json' under " + dir.file("a_folder")},
         {"--data-root " + dir.file("none"), "--data-root: no folder at '" + dir.file("none") + "'"},
+        {"--review-visibility",
+         "--first-screens, --start-at, --review-visibility, --review-frames and --lose-boss-life need --autopilot"},
+        {"--autopilot --review-frames=", "--review-frames needs a folder"},
         {"--bogus", "unknown option '--bogus'"},
         {"stray", "unknown option 'stray'"},
     };
@@ -136,6 +139,44 @@ TEST_F(DriverArguments, BadPackagedDataStopsWithItsSentenceAndStatusOne) {
                    "catalog scene_path\n"),
         std::string::npos)
         << r.err;
+}
+
+// A stage that cannot be opened (a file its scene names is missing) stops a run at once, scripted
+// or autopiloted, with the loader's sentence and status 1, instead of running out its frames; so
+// does a first scene that cannot be opened.
+TEST_F(DriverArguments, AStageThatCannotBeOpenedStopsTheRunWithItsSentence) {
+    const std::string data = dir.file("data");
+    fs::copy("data", data, fs::copy_options::recursive);
+    dir.write("play.input", "2 press ui_accept\n3 release ui_accept\n");
+    const std::string hud_profile = "ui/hud_profiles/swamp_walk_01.res.json";
+    const std::string course = "content/bonus/rootway_token_run.res.json";
+    struct Case {
+        std::string args;
+        std::string sentence;
+        std::string missing;  // named in the output too
+    };
+    const std::vector<Case> cases = {
+        {"--frames 10000000 --input " + dir.file("play.input"),
+         "kelvaro-headless: CampaignFlow: stage 'swamp_walk_01' could not be opened: "
+         "stages/swamp_walk_01/swamp_walk_01.scene.json: ",
+         hud_profile},
+        {"--autopilot --start-at blackwater_bonus_run_01",
+         "kelvaro-headless: CampaignFlow: stage 'blackwater_bonus_run_01' could not be opened: "
+         "stages/blackwater_bonus_run_01/blackwater_bonus_run_01.scene.json: ",
+         course},
+        {"--frames 10000000 --scene stages/swamp_walk_01/swamp_walk_01.scene.json",
+         "kelvaro-headless: scene 'stages/swamp_walk_01/swamp_walk_01.scene.json' could not be opened\n",
+         hud_profile},
+    };
+    for (const Case& c : cases) fs::remove(data + "/" + c.missing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = run("--data-root " + data + " " + c.args);
+        EXPECT_FALSE(r.killed_by_signal);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_NE(r.err.find(c.sentence), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.missing), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

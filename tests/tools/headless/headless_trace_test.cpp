@@ -1,5 +1,6 @@
 // The headless driver's bus trace, line by line: the bare arena's hero announces its state and
-// facing on entry, then a jump (accepted, then entered); each emission is one JSON object on its own line.
+// facing on entry, falls its one tick onto the ground line and lands as a stage's hero does, then
+// jumps (accepted, then entered); each emission is one JSON object on its own line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,10 +29,10 @@ class HeadlessTrace : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(TOOL)) GTEST_SKIP() << "kelvaro-headless not built";
-        std::ofstream(dir.file("jump.input")) << "# one jump\n3 press jump\n4 release jump\n";
+        std::ofstream(dir.file("jump.input")) << "# one jump\n20 press jump\n21 release jump\n";
     }
     int run_to_file() {
-        const std::string cmd = TOOL + " --scene samples/bare_arena.scene.json --frames 6 --input " +
+        const std::string cmd = TOOL + " --scene samples/bare_arena.scene.json --frames 23 --input " +
                                 dir.file("jump.input") + " --user-dir " + dir.file("user") + " --trace-bus " +
                                 dir.file("trace.jsonl") + " > " + dir.file("stdout.txt") + " 2> " +
                                 dir.file("stderr.txt");
@@ -44,8 +45,11 @@ const std::vector<std::string> EXPECTED = {
     R"({"tick":0,"signal":"player_state_changed","args":["idle"]})",
     R"({"tick":0,"signal":"player_state_changed","args":["idle"]})",
     R"({"tick":0,"signal":"player_facing_changed","args":[true]})",
-    R"({"tick":3,"signal":"player_jump_accepted","args":[]})",
-    R"({"tick":3,"signal":"player_state_changed","args":["jump"]})",
+    R"({"tick":0,"signal":"player_state_changed","args":["fall"]})",
+    R"({"tick":1,"signal":"player_state_changed","args":["landing"]})",
+    R"({"tick":12,"signal":"player_state_changed","args":["idle"]})",
+    R"({"tick":20,"signal":"player_jump_accepted","args":[]})",
+    R"({"tick":20,"signal":"player_state_changed","args":["jump"]})",
 };
 
 TEST_F(HeadlessTrace, WritesEachEmissionAsOneLineInOrder) {
@@ -56,7 +60,7 @@ TEST_F(HeadlessTrace, WritesEachEmissionAsOneLineInOrder) {
 
 TEST_F(HeadlessTrace, WithoutAFileTheTraceGoesToStandardOutput) {
     // "--trace-bus" followed by another option takes no file name.
-    const std::string cmd = TOOL + " --scene samples/bare_arena.scene.json --frames 6 --trace-bus --input " +
+    const std::string cmd = TOOL + " --scene samples/bare_arena.scene.json --frames 23 --trace-bus --input " +
                             dir.file("jump.input") + " --user-dir " + dir.file("user") + " > " +
                             dir.file("stdout.txt") + " 2> " + dir.file("stderr.txt");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("stderr.txt");
