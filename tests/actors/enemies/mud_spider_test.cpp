@@ -106,7 +106,9 @@ TEST(MudSpider, APlaneCutsTheSlideShortAndTimeEndsIt) {
 
 // Every timed state of the spider at 60 ticks a second: the shove ends by its distance (ten ticks)
 // or, cut short, by 0.16 s plus a tick (eleven); the stun lasts 0.3 s (18 ticks) and the defeat
-// 0.65 s (39 ticks) before the spider frees itself.
+// 0.65 s (39 ticks) before the spider frees itself. Those packaged lengths happen to add up to at
+// least themselves tick by tick, so a copy with a stun and a defeat of 0.45 s, whose 27 ticks add
+// up a hair short, shows a state that would otherwise last a tick more.
 TEST(MudSpiderTiming, EveryTimedStateEndsOnItsExactTick) {
     const struct {
         const char* name;
@@ -114,16 +116,21 @@ TEST(MudSpiderTiming, EveryTimedStateEndsOnItsExactTick) {
         std::function<void(S&)> put;
         const char* state;
         int ticks;
+        double length = 0.0;  // when set, the stun and the defeat of a copy of the definition
     } cases[] = {
         {"free shove", 500.0f, [](S& s) { s.begin_player_push(1.0); }, S::STATE_PUSHED, 10},
         {"shove against the plane", 240.0f, [](S& s) { s.begin_player_push(-1.0); }, S::STATE_PUSHED, 11},
         {"stun", 600.0f, [](S& s) { s.apply_jab_damage(1, 0.0); }, S::STATE_HURT, 18},
         {"defeat", 600.0f, [](S& s) { s.apply_jab_damage(3, 0.0); }, S::STATE_DEFEAT, 39},
+        {"stun of 0.45 s", 600.0f, [](S& s) { s.apply_jab_damage(1, 0.0); }, S::STATE_HURT, 27, 0.45},
+        {"defeat of 0.45 s", 600.0f, [](S& s) { s.apply_jab_damage(3, 0.0); }, S::STATE_DEFEAT, 27, 0.45},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::EnemyWorld w;
-        S* s = spawn_spider(w, c.x);
+        auto definition = std::make_shared<EnemyDefinition>(*test::packaged_enemy_at("content/stage05/mud_spider.res.json"));
+        if (c.length > 0.0) definition->hurt_stun_seconds = definition->defeat_count_seconds = c.length;
+        S* s = w.spawn_with<S>(definition, c.x, -1);
         c.put(*s);
         ASSERT_EQ(s->state, c.state);
         int ticks = 0;
