@@ -276,7 +276,8 @@ TEST_F(Hud, AlertsRunOutAndStayHiddenBehindOverlaysAndTheSettingsPanel) {
 
 // The HUD's timed holds at 60 frames a second, each over on the frame its length gives: a pip
 // effect's 0.28 s on the 17th frame, an alert's 0.8 s on the 48th, the outcome panel's 0.35 s
-// `restart` grace on the 21st.
+// `restart` grace on the 21st. An alert of 0.45 s, whose frames taken off it leave a hair over
+// nothing after its 27th, is over on the 27th too (0.8 s happens to run out exactly).
 TEST_F(Hud, AtSixtyFramesASecondEveryHoldEndsOnItsExactFrame) {
     frame_seconds = 1.0 / 60.0;
     make(profile());
@@ -288,6 +289,8 @@ TEST_F(Hud, AtSixtyFramesASecondEveryHoldEndsOnItsExactFrame) {
     } cases[] = {
         {"pip effect", [&] { hud->update_vitals(3, 5, 3); }, [&] { return hud->pip_state(4) == D; }, 17},
         {"alert", [&] { hud->present_alert("Roots stir", 0.8); }, [&] { return hud->is_alert_requested(); }, 48},
+        {"alert of 0.45 s", [&] { hud->present_alert("Roots stir", 0.45); }, [&] { return hud->is_alert_requested(); },
+         27},
         {"spore vent warning", [&] { hud->present_spore_vent_warning(); },
          [&] { return hud->is_alert_requested(); }, 48},
         {"outcome grace", [&] { hud->show_outcome("STAGE CLEAR", "continue"); },
