@@ -209,6 +209,7 @@ TEST(BareArena, HoundKeepsBitingAHeroPinnedAtTheWall) {
         health = a.hero->health;
     }
     EXPECT_FLOAT_EQ(a.hero->position().x, 64.0f);
+    EXPECT_LE(turns, 2) << "the hound stands its ground rather than stepping across the hero";
     const AttackDefinition& lunge = *hound->definition->attack_definition;
     const double cycle = lunge.total_seconds + hound->definition->attack_cooldown_seconds +
                          hound->definition->attack_queue_min_age_seconds;
@@ -219,7 +220,6 @@ TEST(BareArena, HoundKeepsBitingAHeroPinnedAtTheWall) {
         EXPECT_LE((bites[i] - bites[i - 1]) / 60.0, cycle + 0.5);
     }
     EXPECT_EQ(hurts, int(bites.size())) << "every bite lands";
-    EXPECT_LE(turns, 2);
 }
 
 }  // namespace
