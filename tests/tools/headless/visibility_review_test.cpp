@@ -110,13 +110,18 @@ TEST_F(VisibilityReview, AtTheDefaultSizeTheHeroAndEveryThreatStayInSight) {
     }
 }
 
+// The controls are really measured: the large buttons hide more of some threat than the default
+// ones do (a pit's marker reaches down behind them).
 TEST_F(VisibilityReview, LargerControlsNeverHideLess) {
+    int hidden_more = 0;
     for (const Row& r : review()->rows) {
         if (r.small == "–" || r.large == "–") continue;
         SCOPED_TRACE(r.stage + " | " + r.subject + " | " + r.moment);
         EXPECT_GE(std::stod(r.small), std::stod(r.standard));
         EXPECT_GE(std::stod(r.standard), std::stod(r.large));
+        if (std::stod(r.large) < std::stod(r.standard)) ++hidden_more;
     }
+    EXPECT_GT(hidden_more, 0) << "no row tells the size presets apart";
 }
 
 TEST_F(VisibilityReview, TheReviewFramesAreWritten) {
