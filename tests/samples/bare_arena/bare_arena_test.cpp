@@ -78,7 +78,14 @@ TEST(BareArena, BuildsTheHeroFromItsSceneManifestsAndCombatData) {
     EXPECT_EQ(a.hero->health, a.hero->combat_definition->player_max_health);
     EXPECT_EQ(a.hero->sprite->animation_set()->animation_count(), 11u);
     EXPECT_EQ(a.tree.nodes_in_group("world_boundary").size(), 2u);
-    a.run(30);
+    // Placed as a stage's builder places its hero: at the spawn root and not yet on the floor, so
+    // its first tick is the fall onto the ground line that a stage's hero takes.
+    EXPECT_FALSE(a.hero->floor_contact());
+    a.run(1);
+    EXPECT_EQ(a.hero->state, P::STATE_FALL);
+    EXPECT_TRUE(a.hero->floor_contact());
+    EXPECT_EQ(a.hero->position(), Vector2(160.0f, 320.0f));
+    a.run(29);
     EXPECT_TRUE(a.log.errors().empty()) << a.log.errors().front();
 }
 
