@@ -108,12 +108,8 @@ bool CombatSFXManager::play_cue(std::string_view cue_id, bool ignore_cooldown, d
         log_error(strf("SFX_LOAD_FAIL %s", cue->file.c_str()));
         return false;
     }
-    // Voices of the pool never loop, whatever the file says: a copy without the file's loop (the
-    // loaded sound, shared with others, keeps it).
-    if (stream->loop()) {
-        stream = stream->duplicate();
-        stream->set_loop(false);
-    }
+    // Voices of the pool never loop, whatever the file says.
+    stream = AudioStream::played_once(std::move(stream));
     const int index = _choose_voice(cue->cue_id, cue->voice_limit);
     if (index < 0) return false;
 

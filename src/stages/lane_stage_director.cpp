@@ -10,6 +10,7 @@
 #include "core/stage_lifecycle.h"
 #include "core/texture_cells.h"
 #include "engine/audio/audio_server.h"
+#include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/contract.h"
 #include "engine/core/log.h"
@@ -195,7 +196,8 @@ void LaneStageDirector::_build_presentation() {
     _burst_animations->add_strip_frames("burst", load_cell_row(BURST_TEXTURE, {64, 64}, 4), {64, 64}, 4);
 
     std::shared_ptr<AudioStream> coin;
-    if (tree()) coin = tree()->ext<AudioServer>().load(COIN_SOUND);
+    // The coin is a one-shot, whatever loop its file carries.
+    if (tree()) coin = AudioStream::played_once(tree()->ext<AudioServer>().load(COIN_SOUND));
     if (tree() && !coin) log_error(strf("SFX_LOAD_FAIL %s", COIN_SOUND));
     for (int i = 0; i < COIN_VOICE_COUNT; ++i) {
         auto voice = std::make_unique<AudioStreamPlayer>(strf("%s%d", _values.coin_voice_prefix.c_str(), i));

@@ -45,6 +45,13 @@ std::shared_ptr<AudioStream> AudioStream::make_virtual(int64_t frames, int rate,
 
 std::shared_ptr<AudioStream> AudioStream::duplicate() const { return std::make_shared<AudioStream>(*this); }
 
+std::shared_ptr<AudioStream> AudioStream::played_once(std::shared_ptr<AudioStream> stream) {
+    if (!stream || !stream->loop()) return stream;
+    std::shared_ptr<AudioStream> copy = stream->duplicate();
+    copy->set_loop(false);
+    return copy;
+}
+
 double AudioStream::length_seconds() const { return double(_data->frames) / double(_data->rate); }
 
 void AudioStream::set_loop_frames(int64_t begin, int64_t end) {

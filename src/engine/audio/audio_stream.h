@@ -53,6 +53,9 @@ public:
 
     // A new stream sharing these samples, with a copy of the loop settings and path.
     std::shared_ptr<AudioStream> duplicate() const;
+    // The stream as a one-shot: itself when it does not loop, otherwise a copy without the
+    // file's loop (the loaded sound, shared with others, keeps it). Null stays null.
+    static std::shared_ptr<AudioStream> played_once(std::shared_ptr<AudioStream> stream);
 
     Kind kind() const { return _kind; }
     bool is_wav() const { return _kind == Kind::WAV; }

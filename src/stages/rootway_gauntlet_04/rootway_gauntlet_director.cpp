@@ -10,6 +10,7 @@
 #include "core/stage_lifecycle.h"
 #include "audio/combat_sfx_manager.h"
 #include "engine/audio/audio_server.h"
+#include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/contract.h"
 #include "engine/core/log.h"
@@ -410,7 +411,8 @@ void RootwayGauntletDirector::_build_stage_presentation() {
         player->set_bus("SFX");
         player->set_volume_db(s.gain_db);
         if (tree()) {
-            std::shared_ptr<AudioStream> sound = tree()->ext<AudioServer>().load(s.path);
+            // Every gauntlet sound is a one-shot, whatever loop its file carries.
+            std::shared_ptr<AudioStream> sound = AudioStream::played_once(tree()->ext<AudioServer>().load(s.path));
             if (!sound) log_error(strf("SFX_LOAD_FAIL %s", s.path));
             player->set_stream(std::move(sound));
         }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "core/stage_lifecycle.h"
+#include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/contract.h"
 #include "engine/render/sprite2d.h"
 #include "lane_world.h"
 #include "lanes/lane_builders.h"
+#include "support/wav_bytes.h"
 
 namespace kel::test {
 namespace {
@@ -284,6 +286,17 @@ TEST_F(LaneFrame, BlockersReleaseInputsAndPauseTheCoinVoices) {
     tree->send_notice(Notice::APP_RESUMED);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(director->coin_voice(i)->is_stream_paused()) << i;
     EXPECT_TRUE(director->swipe_enabled());
+}
+
+// A coin sound whose file carries loop points still plays once: the coin voices never loop.
+TEST_F(LaneFrame, ACoinWhoseFileLoopsPlaysOnce) {
+    data.write(LaneStageDirector::COIN_SOUND, looped_wav_bytes(4800));
+    start(false);
+    ASSERT_TRUE(tree->ext<AudioServer>().load(LaneStageDirector::COIN_SOUND)->loop());
+    for (int i = 0; i < LaneStageDirector::COIN_VOICE_COUNT; ++i) {
+        ASSERT_NE(director->coin_voice(i)->stream(), nullptr);
+        EXPECT_FALSE(director->coin_voice(i)->stream()->loop()) << i;
+    }
 }
 
 TEST_F(LaneFrame, CompletionSequenceInOrder) {

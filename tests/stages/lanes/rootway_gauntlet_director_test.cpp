@@ -1,6 +1,7 @@
 // The lane gauntlet stage on its packaged scene: start-up, jumps, tells, hazards, the warden's
 // events and fight, failure, retry and completion.
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/input/input_map.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/render/animated_sprite2d.h"
@@ -22,6 +24,8 @@
 #include "lanes/lane_gauntlet_combat_run_model.h"
 #include "stages/lanes/gauntlet_world.h"
 #include "support/gauntlet_autopilot.h"
+#include "support/temp_folder.h"
+#include "support/wav_bytes.h"
 
 namespace kel {
 
@@ -103,6 +107,22 @@ TEST_F(GauntletWorld, EachSoundPlayerHoldsItsPackagedSoundOnTheSfxBus) {
         EXPECT_EQ(player->bus(), "SFX");
         EXPECT_DOUBLE_EQ(player->volume_db(), r.gain_db);
     }
+}
+
+// A sound whose file carries loop points still plays once: every gauntlet sound is a one-shot.
+TEST_F(GauntletWorld, ASoundWhoseFileLoopsPlaysOnce) {
+    namespace fs = std::filesystem;
+    TempFolder copy;  // the packaged data as hard links, the landing sound written anew in place
+    fs::copy(KELVARO_DEFAULT_DATA_ROOT, copy.path(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    const std::string land = "assets/audio/stage01/sfx_player_land_swamp.wav";
+    fs::remove(copy.file(land));
+    copy.write(land, looped_wav_bytes(4800));
+    PackagedData::set_data_root(copy.path());
+    start();
+    ASSERT_TRUE(tree->ext<AudioServer>().load(land)->loop());
+    const AudioStreamPlayer* player = director->sound_player("land");
+    ASSERT_NE(player->stream(), nullptr);
+    EXPECT_FALSE(player->stream()->loop());
 }
 
 TEST_F(GauntletWorld, AnAcceptedJumpShowsAirborneOnce) {
