@@ -82,6 +82,14 @@ TEST_F(PackagedContent, HeroCombatDefinitionAndMovesValidate) {
     EXPECT_EQ(catalog->get_move("player_tackle")->animation_names, std::vector<std::string>{"tackle"});
     EXPECT_EQ(catalog->get_move("player_duck_jab")->animation_names, std::vector<std::string>{"duck_jab"});
     EXPECT_EQ(catalog->select_ground_attack(1.0, 200.0, 0.0)->attack_id, "player_tackle");
+    // Every move of the hero that lands kicks the camera and names its own contact marker, the
+    // jab and the duck jab (the hits used most) as much as the tackle.
+    ASSERT_FALSE(catalog->moves.empty());
+    for (const auto& move : catalog->moves) {
+        ASSERT_TRUE(move);
+        EXPECT_FALSE(move->camera_impulse_id.empty()) << move->attack_id;
+        EXPECT_NE(move->contact_marker_id, "contact_default") << move->attack_id;
+    }
 }
 
 TEST_F(PackagedContent, DifficultyBossAndHazardsValidate) {
