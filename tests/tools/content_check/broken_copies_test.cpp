@@ -295,6 +295,14 @@ TEST(BrokenCopies, TheCheckRefusesExactlyTheCopiesTheGameCannotPlayAndNamesTheFi
          [](const DataCopy& d) { d.remove("content/boss/bogroot_matriarch.res.json"); }, false},
         {"the mud spider cut in half", "content/stage05/mud_spider.res.json", "mire_crossing_05",
          [](const DataCopy& d) { d.cut_half("content/stage05/mud_spider.res.json"); }, false},
+        // Two files broken: the check goes on past the first and names the second, which it meets later.
+        {"an enemy with health of the wrong type and a jump sound cut short",
+         "assets/audio/stage01/sfx_player_jump_takeoff.wav", "swamp_walk_01",
+         [](const DataCopy& d) {
+             d.replace("content/enemies/leech_hound.res.json", "\"health\": 2", "\"health\": \"two\"");
+             d.cut("assets/audio/stage01/sfx_player_jump_takeoff.wav", 5000);
+         },
+         false},
         {"a record file laid out anew", "content/enemies/mire_grunt.res.json", "swamp_walk_02",
          [](const DataCopy& d) {
              std::string text = d.read("content/enemies/mire_grunt.res.json");
