@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "engine/render/png_file.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -131,8 +133,11 @@ Outcome run_case(const Case& c) {
     Outcome o;
     o.check = run_command(program("kelvaro-content-check") + " --data-root=" + copy.root());
     const std::string game = program("kelvaro-headless") + " --data-root " + copy.root() + " --user-dir " + user.path();
-    // The plain start decodes every texture as a window would; the autopilot plays undrawn.
-    o.start = run_command(game + " --frames 60 --scene " + scene_of(c.stage));
+    // The plain start draws its last frame, so every texture the stage shows at its start is decoded
+    // as a window decodes it (undrawn, a texture decodes on a background worker that the run may end
+    // before); the autopilot plays undrawn.
+    TempFolder shots;
+    o.start = run_command(game + " --frames 60 --shots 59 --out " + shots.path() + " --scene " + scene_of(c.stage));
     o.play = run_command(game + " --autopilot --start-at " + c.stage);
     return o;
 }
@@ -262,6 +267,22 @@ TEST(BrokenCopies, TheCheckRefusesExactlyTheCopiesTheGameCannotPlayAndNamesTheFi
              d.write("assets/ui/touch/stick_knob.png", bytes);
          },
          false},
+        {"a mire backdrop whose picture data is damaged under whole chunks, their CRCs made to match",
+         "assets/stage05/mire_crossing_05/mire_backdrop_01.png", "mire_crossing_05",
+         [](const DataCopy& d) {
+             std::string bytes = d.read("assets/stage05/mire_crossing_05/mire_backdrop_01.png");
+             const size_t idat = bytes.find("IDAT");
+             ASSERT_NE(idat, std::string::npos);
+             uint32_t length = 0;
+             for (size_t i = 0; i < 4; ++i) length = length << 8 | uint8_t(bytes[idat - 4 + i]);
+             ASSERT_GT(length, 40u);
+             bytes[idat + 40] = char(bytes[idat + 40] ^ 0x5A);
+             const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + idat),
+                                     uInt(length + 4));
+             for (size_t i = 0; i < 4; ++i) bytes[idat + 4 + length + i] = char(crc >> (24 - 8 * i) & 0xFF);
+             d.write("assets/stage05/mire_crossing_05/mire_backdrop_01.png", bytes);
+         },
+         false},
         {"a stage-01 panel cut in half", "assets/stages/phase08_expansion/panorama_chunk_02_x1349.png", "swamp_walk_01",
          [](const DataCopy& d) { d.cut_half("assets/stages/phase08_expansion/panorama_chunk_02_x1349.png"); }, false},
         {"a warden that is not there", "assets/stage04/rootway_gauntlet_04/rootway_warden.png", "rootway_gauntlet_04",
@@ -274,6 +295,14 @@ TEST(BrokenCopies, TheCheckRefusesExactlyTheCopiesTheGameCannotPlayAndNamesTheFi
          [](const DataCopy& d) { d.remove("content/boss/bogroot_matriarch.res.json"); }, false},
         {"the mud spider cut in half", "content/stage05/mud_spider.res.json", "mire_crossing_05",
          [](const DataCopy& d) { d.cut_half("content/stage05/mud_spider.res.json"); }, false},
+        // Two files broken: the check goes on past the first and names the second, which it meets later.
+        {"an enemy with health of the wrong type and a jump sound cut short",
+         "assets/audio/stage01/sfx_player_jump_takeoff.wav", "swamp_walk_01",
+         [](const DataCopy& d) {
+             d.replace("content/enemies/leech_hound.res.json", "\"health\": 2", "\"health\": \"two\"");
+             d.cut("assets/audio/stage01/sfx_player_jump_takeoff.wav", 5000);
+         },
+         false},
         {"a record file laid out anew", "content/enemies/mire_grunt.res.json", "swamp_walk_02",
          [](const DataCopy& d) {
              std::string text = d.read("content/enemies/mire_grunt.res.json");
