@@ -42,6 +42,22 @@ public:
     static constexpr const char* ACHIEVEMENT_FANFARE_STREAM_PATH = "assets/audio/music/music_achievement_fanfare.wav";
     static constexpr const char* CODA_STREAM_PATH = "assets/audio/music/music_stage01_homeward_coda.wav";
     static constexpr const char* CODA_CUE_ID = "music_stage01_homeward_coda";
+    // Every stream the service plays, with the frame it loops at (0: it plays once): a stream added
+    // above joins this list, which the content check decodes against.
+    struct StreamLoop {
+        const char* path;
+        int64_t loop_end_frames;
+    };
+    static constexpr StreamLoop STREAM_LOOPS[] = {
+        {TRAVERSE_STREAM_PATH, LOOP_END_FRAMES},
+        {BONUS_STREAM_PATH, BONUS_LOOP_END_FRAMES},
+        {STAGE02_TRAVERSAL_STREAM_PATH, STAGE02_LOOP_END_FRAMES},
+        {STAGE02_PRESSURE_STREAM_PATH, STAGE02_LOOP_END_FRAMES},
+        {STAGE02_BOSS_STREAM_PATH, STAGE02_LOOP_END_FRAMES},
+        {STAGE02_VICTORY_STREAM_PATH, 0},
+        {ACHIEVEMENT_FANFARE_STREAM_PATH, 0},
+        {CODA_STREAM_PATH, 0},
+    };
 
     // Stage-02 timings (seconds) and levels (dB).
     static constexpr double STAGE02_PRESSURE_VOLUME_DB = -4.5;

@@ -373,19 +373,8 @@ void ContentCheck::_check_cues() {
 // Music and the ambience loop from the top to the frame the music service sets: a sound shorter
 // than that loops early, so its loop end lies outside its data.
 void ContentCheck::_check_music() {
-    using M = MusicManager;
-    const std::pair<const char*, int64_t> loops[] = {
-        {M::TRAVERSE_STREAM_PATH, M::LOOP_END_FRAMES},
-        {M::BONUS_STREAM_PATH, M::BONUS_LOOP_END_FRAMES},
-        {M::STAGE02_TRAVERSAL_STREAM_PATH, M::STAGE02_LOOP_END_FRAMES},
-        {M::STAGE02_PRESSURE_STREAM_PATH, M::STAGE02_LOOP_END_FRAMES},
-        {M::STAGE02_BOSS_STREAM_PATH, M::STAGE02_LOOP_END_FRAMES},
-        {M::STAGE02_VICTORY_STREAM_PATH, 0},
-        {M::ACHIEVEMENT_FANFARE_STREAM_PATH, 0},
-        {M::CODA_STREAM_PATH, 0},
-    };
     AudioServer& audio = _tree.ext<AudioServer>();
-    for (const auto& [path, loop_end] : loops) {
+    for (const auto& [path, loop_end] : MusicManager::STREAM_LOOPS) {
         std::string why;
         const auto stream = audio.load(path, &why);
         if (!stream) {
