@@ -102,11 +102,9 @@ TEST_F(VisibilityReview, AtTheDefaultSizeTheHeroAndEveryThreatStayInSight) {
         if (r.against != "touch" || r.standard == "–") continue;
         SCOPED_TRACE(r.stage + " | " + r.subject + " | " + r.moment);
         const double share = std::stod(r.standard);
-        // The entry walk starts at the art's left edge, under the stick; only its end is the stage's.
-        if (r.subject == "hero" || r.subject == "rider")
-            EXPECT_GE(share, r.moment.find("entry") != std::string::npos ? 0.5 : 0.75);
-        else
-            EXPECT_GE(share, 0.5);
+        // The hero (the rider) never more than a quarter hidden, the scripted entry walk too; a threat
+        // never more than half.
+        EXPECT_GE(share, r.subject == "hero" || r.subject == "rider" ? 0.75 : 0.5);
     }
 }
 
