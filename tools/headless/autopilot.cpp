@@ -134,15 +134,6 @@ private:
     bool _pressed = false;
 };
 
-template <class T>
-T* find_descendant(Node& node) {
-    for (const auto& child : node.children()) {
-        if (auto* t = dynamic_cast<T*>(child.get())) return t;
-        if (T* t = find_descendant<T>(*child)) return t;
-    }
-    return nullptr;
-}
-
 // A press of attack starts a blow now: the hero stands, runs, ducks or lands, and is not hurt.
 bool ready_to_strike(const PlayerController& hero) {
     const std::string& s = hero.get_state_name();
@@ -187,7 +178,7 @@ public:
         }
         const float x = hero->position().x;
         // The boss appears with its fight; look for it now and then.
-        if (!_boss.get() && scene_ticks % 30 == 0) _boss = find_descendant<BogrootMatriarch>(scene);
+        if (!_boss.get() && scene_ticks % 30 == 0) _boss = scene.find_descendant<BogrootMatriarch>();
         const BogrootMatriarch* boss = _boss.get();
         if (boss && boss->state != BogrootMatriarch::STATE_DORMANT && boss->state != BogrootMatriarch::STATE_DEFEAT) {
             if (_lose_one_boss_life) {
@@ -656,7 +647,7 @@ public:
         if (!run || !run->course() || !director.is_running() || director.is_completion_committed() ||
             hands.swiping())
             return;
-        if (!_zone.get()) _zone = find_descendant<LaneSwipeControls>(scene);
+        if (!_zone.get()) _zone = scene.find_descendant<LaneSwipeControls>();
         const LaneSwipeControls* zone = _zone.get();
         if (!zone || !zone->is_swipe_enabled() || !zone->is_swipe_visible()) return;
         const int lane = run->target_lane_index();

@@ -43,15 +43,6 @@ void collect(Node& node, std::vector<T*>& out) {
     }
 }
 
-template <class T>
-T* first_of(Node& node) {
-    for (const auto& child : node.children()) {
-        if (auto* t = dynamic_cast<T*>(child.get())) return t;
-        if (T* t = first_of<T>(*child)) return t;
-    }
-    return nullptr;
-}
-
 Rect2 scaled_about_centre(const Rect2& r, double s) {
     const Vector2 size = r.size * float(s);
     return {r.center() - size * 0.5f, size};
@@ -132,7 +123,7 @@ VisibilityReview::Shares VisibilityReview::_measure(const Rect2& subject) const 
 void VisibilityReview::_read_controls(Node& scene) {
     for (auto& c : _controls) c.clear();
     _controls_have_presets = true;
-    if (auto* mc = first_of<MobileControls>(scene)) {
+    if (auto* mc = scene.find_descendant<MobileControls>()) {
         if (!mc->visible_in_scene()) return;
         auto shown = [&](const char* path) -> const Control* {
             const auto* c = mc->node_at_as<Control>(path);
@@ -321,7 +312,7 @@ void VisibilityReview::_observe_side(Node& scene, Stage& stage) {
                 _save_frame("stage05_half_sunk_spider");
     }
 
-    if (auto* boss = first_of<BogrootMatriarch>(scene); boss && boss->sprite) {
+    if (auto* boss = scene.find_descendant<BogrootMatriarch>(); boss && boss->sprite) {
         const ObjectId id = boss->object_id();
         Seen& seen = _seen[{id, 0}];
         const bool telling = boss->state == BogrootMatriarch::STATE_ROOT_TELL ||

@@ -109,6 +109,15 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->is_freeing()) out.push_back(t);
         return out;
     }
+    // The first node of type T below this one, in pre-order (this node not included).
+    template <class T>
+    T* find_descendant() const {
+        for (auto& c : _children) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = c->find_descendant<T>()) return t;
+        }
+        return nullptr;
+    }
     // Pre-order walk of this subtree (this node first).
     void walk(const std::function<void(Node*)>& fn);
 
