@@ -23,9 +23,9 @@
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "engine/resource/scene_file.h"
-#include "stages/stage_countdown.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 
@@ -100,7 +100,7 @@ void StageDirector::_advance_pending_spawns(double delta) {
     for (PendingSpawn& p : _pending_spawns) p.remaining -= delta;
     std::vector<PendingSpawn> due;
     std::vector<PendingSpawn> waiting;
-    for (const PendingSpawn& p : _pending_spawns) (countdown_spent(p.remaining) ? due : waiting).push_back(p);
+    for (const PendingSpawn& p : _pending_spawns) (time_spent(p.remaining) ? due : waiting).push_back(p);
     _pending_spawns = std::move(waiting);
     for (const PendingSpawn& p : due) _spawn_pending(p);
 }

@@ -10,7 +10,7 @@
 #include "content/stage_definition.h"
 #include "core/stage_bus.h"
 #include "engine/core/contract.h"
-#include "stages/stage_countdown.h"
+#include "engine/core/tick_time.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 

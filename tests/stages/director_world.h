@@ -21,7 +21,6 @@
 #include "engine/render/camera2d.h"
 #include "engine/core/strf.h"
 #include "engine/resource/node_type_registry.h"
-#include "stages/stage_countdown.h"
 #include "stages/stage_director.h"
 #include "stages/stage_loader.h"
 #include "stages/stage_types.h"

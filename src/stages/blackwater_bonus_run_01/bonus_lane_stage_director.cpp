@@ -6,8 +6,8 @@
 #include "core/stage_lifecycle.h"
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/resource/resource_loader.h"
-#include "stages/stage_countdown.h"
 #include "ui/stage_hud.h"
 
 namespace kel {

@@ -20,9 +20,9 @@
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/io/json_value.h"
 #include "engine/resource/scene_file.h"
-#include "stages/stage_countdown.h"
 #include "stages/stage_loader.h"
 #include "stages/validation_step.h"
 #include "ui/stage_hud.h"
@@ -248,7 +248,7 @@ void Stage02Director::_advance_pending_spawns(double delta) {
             _armed_spawn_indices.insert(p.index);
             p.remaining -= delta;
         }
-        (_armed_spawn_indices.count(p.index) && countdown_spent(p.remaining) ? due : waiting).push_back(p);
+        (_armed_spawn_indices.count(p.index) && time_spent(p.remaining) ? due : waiting).push_back(p);
     }
     _pending_spawns = std::move(waiting);
     for (const PendingSpawn& p : due) _spawn_pending(p);

@@ -11,10 +11,10 @@
 #include "core/stage_bus.h"
 #include "engine/core/contract.h"
 #include "engine/core/strf.h"
+#include "engine/core/tick_time.h"
 #include "engine/math/math_util.h"
 #include "engine/render/sprite2d.h"
 #include "engine/render/textures.h"
-#include "stages/stage_countdown.h"
 #include "stages/stage_loader.h"
 #include "stages/swamp_walk_02/stage02_director.h"
 #include "ui/stage_hud.h"
@@ -135,8 +135,8 @@ void Stage02Director::_update_spore_vents() {
     }
     StageBus* bus = _bus();
     // The run time is a sum of 1/60-s ticks, which lands a hair short of authored phase boundaries;
-    // the same tolerance as the countdowns puts each boundary on its own tick.
-    const double vent_time = run_elapsed_seconds - _vent_cycle_origin_seconds + COUNTDOWN_EPSILON;
+    // the shared tick-time tolerance puts each boundary on its own tick.
+    const double vent_time = run_elapsed_seconds - _vent_cycle_origin_seconds + TIME_EPSILON;
     for (const auto& vent_ptr : hazards->vents) {
         if (!vent_ptr) continue;
         const SporeVentDefinition& vent = *vent_ptr;
@@ -207,11 +207,7 @@ void Stage02Director::_advance_vent_knockback(double delta) {
         get_player()->apply_environment_displacement({float(_vent_knockback_remaining_px * ratio), 0.0f},
                                                      VENT_KNOCKBACK_AUTHORITY);
     _vent_knockback_remaining_px -= double(moved.x);
-    _vent_knockback_remaining = std::max(0.0, _vent_knockback_remaining - delta);
-    if (countdown_spent(_vent_knockback_remaining)) {
-        _vent_knockback_remaining = 0.0;
-        _vent_knockback_remaining_px = 0.0;
-    }
+    if (count_down(_vent_knockback_remaining, delta)) _vent_knockback_remaining_px = 0.0;
 }
 
 void Stage02Director::_clear_vent_runtime() {
