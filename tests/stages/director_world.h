@@ -111,15 +111,19 @@ struct DirectorWorld : UiWorld {
             add(strf("stage_completed %s %d", id.c_str(), s));
         });
     }
-    // Opens the stage-01 scene on its own (no campaign entry pending).
-    void open_stage() {
+    // Opens a packaged stage scene on its own (no campaign entry pending) and answers its director
+    // as D, which must be what the scene made.
+    template <class D>
+    void open_scene(const std::string& path, D*& out) {
         boot_stage();
-        open(SCENE);
+        open(path);
         stage = dynamic_cast<StageLoader*>(tree->current_scene());
         ASSERT_NE(stage, nullptr);
-        director = dynamic_cast<DirectorProbe*>(stage->child("StageDirector"));
-        ASSERT_NE(director, nullptr);
+        out = dynamic_cast<D*>(stage->child("StageDirector"));
+        ASSERT_NE(out, nullptr);
     }
+    // Opens the stage-01 scene on its own (no campaign entry pending).
+    void open_stage() { open_scene(SCENE, director); }
     PlayerController* hero() const { return stage->get_player(); }
     // One physics tick per frame.
     void tick(int n = 1) {

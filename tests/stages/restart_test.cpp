@@ -70,12 +70,8 @@ struct CausewayAnchor : DirectorWorld {
     const DirectionalPitDefinition* pit = nullptr;
 
     void open() {
-        boot_stage();
-        DirectorWorld::open("stages/swamp_walk_02/swamp_walk_02.scene.json");
-        stage = dynamic_cast<StageLoader*>(tree->current_scene());
-        ASSERT_NE(stage, nullptr);
-        d02 = dynamic_cast<Stage02Director*>(stage->child("StageDirector"));
-        ASSERT_NE(d02, nullptr);
+        open_scene("stages/swamp_walk_02/swamp_walk_02.scene.json", d02);
+        ASSERT_FALSE(HasFatalFailure());
         pit = stage->definition_res->stage02_hazards->causeway_pit.get();
     }
     void stand(int x) {
@@ -141,13 +137,8 @@ struct GauntletCount : DirectorWorld {
         DirectorWorld::TearDown();
     }
     void open() {
-        boot_stage();
-        DirectorWorld::open(CampaignFlow::STAGE05_SCENE_PATH);
-        auto* loader = dynamic_cast<MireCrossingLoader*>(tree->current_scene());
-        ASSERT_NE(loader, nullptr);
-        stage = loader;
-        mire = dynamic_cast<MireRestartProbe*>(loader->child("StageDirector"));
-        ASSERT_NE(mire, nullptr);
+        open_scene(CampaignFlow::STAGE05_SCENE_PATH, mire);
+        ASSERT_NE(dynamic_cast<MireCrossingLoader*>(stage), nullptr);
     }
     void start_gauntlet() {
         put_hero(float(MireCrossingDirector::GAUNTLET_TRIGGER_X));

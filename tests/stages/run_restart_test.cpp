@@ -30,12 +30,8 @@ struct RestartWorld : DirectorWorld {
         DirectorWorld::TearDown();
     }
     void open_scene(const std::string& path) {
-        boot_stage();
-        open(path);
-        stage = dynamic_cast<StageLoader*>(tree->current_scene());
-        ASSERT_NE(stage, nullptr);
-        d = dynamic_cast<StageDirector*>(stage->child("StageDirector"));
-        ASSERT_NE(d, nullptr);
+        DirectorWorld::open_scene(path, d);
+        ASSERT_FALSE(HasFatalFailure());
         tick(10);
     }
     void take_a_life() {
