@@ -161,6 +161,10 @@ bool EnemyActor::is_attack_queue_candidate(bool use_state_check_sample) const {
            vertical <= definition->attack_commit_max_vertical_distance;
 }
 
+double EnemyActor::_queue_band_floor_aim() const {
+    return definition->attack_queue_min_root_distance + BAND_AIM_INSET_PX;
+}
+
 bool EnemyActor::is_attack_commit_ready() const {
     const PlayerController* hero = _live_target();
     if (!uses_attack_queue() || !attack_queue_eligible || !hero) return false;
@@ -315,8 +319,7 @@ void EnemyActor::_state_step(const PlayerController& hero, double delta) {
     // out to it when nearer, since no attack starts from inside it), its last step only what is left
     // so that it stops there instead of stepping over it and back each tick.
     auto walk_at_hero = [&] {
-        const double stand_off =
-            def.uses_attack_queue ? def.attack_queue_min_root_distance + BAND_AIM_INSET_PX : 0.0;
+        const double stand_off = def.uses_attack_queue ? _queue_band_floor_aim() : 0.0;
         const double toward = dx != 0.0 ? double(sign(dx)) : (facing_right ? 1.0 : -1.0);
         const double most = (std::fabs(dx) - stand_off) / std::max(delta, MIN_TICK_SECONDS);
         _walk_speed = toward * std::clamp(most, -def.move_speed, def.move_speed);

@@ -187,6 +187,9 @@ public:
     Vector2 _apply_bounded_motion(Vector2 requested, std::string_view authority);
     void _record_constraint_correction(const EnemyMotionCorrection& correction, std::string_view authority);
     void _reset_movement_telemetry();
+    // Where a queued-lifecycle enemy's walk to the floor of its queue band stops (BAND_AIM_INSET_PX
+    // inside it); separation pushes it in no further than that.
+    double _queue_band_floor_aim() const;
 
 protected:
     // The hero when it is still a live object, else null.

@@ -6,7 +6,6 @@
 
 #include "actors/enemies/enemy_actor.h"
 #include "actors/player/player_controller.h"
-#include "content/enemy_definition.h"
 #include "engine/math/math_util.h"
 #include "engine/physics/physics_body_2d.h"
 
@@ -164,8 +163,8 @@ double EnemyActor::apply_soft_separation_from(EnemyActor* other) {
     const PlayerController* hero = _live_target();
     if (hero && uses_attack_queue()) {
         const double to_hero = double(_target_root(*hero).x) - double(position().x);
-        const double floor = definition->attack_queue_min_root_distance + BAND_AIM_INSET_PX;
-        if (direction * to_hero > 0.0) step = std::min(step, std::max(0.0, std::fabs(to_hero) - floor));
+        if (direction * to_hero > 0.0)
+            step = std::min(step, std::max(0.0, std::fabs(to_hero) - _queue_band_floor_aim()));
     }
     const Vector2 applied = _apply_bounded_motion({float(direction * step), 0.0f}, AUTHORITY_SEPARATION);
     return std::fabs(double(applied.x));
