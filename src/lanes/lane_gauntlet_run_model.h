@@ -78,7 +78,7 @@ public:
     static constexpr int DOWN = 1;
     static constexpr int DEFAULT_START_LANE = 1;
     static constexpr double JUMP_INPUT_BUFFER_SECONDS = 0.12;
-    // Tolerance in seconds where compared with times, in course units where compared with distances.
+    // Tolerance in course units where distances are compared (times go through engine/core/tick_time.h).
     static constexpr double _EPSILON = 0.000001;
 
     LaneGauntletRunModel() = default;
