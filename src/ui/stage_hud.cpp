@@ -262,10 +262,10 @@ void StageHUD::_apply_visibility() {
     _applying_visibility = true;
     Parts& p = *_parts;
     const HudProfile& prof = *hud_profile;
-    if (!prof.narrative_enabled && p.story && p.story->is_visible()) p.story->hide();
-    // Nor over an outcome panel: the presenter shows its banner again when the settings panel
-    // closes, whatever else shows meanwhile.
-    if (is_outcome_visible() && p.story && p.story->is_visible()) p.story->hide();
+    // No banner without the profile's narrative, nor over an outcome panel: the presenter shows its
+    // banner again when the settings panel closes, whatever else shows meanwhile.
+    if ((!prof.narrative_enabled || is_outcome_visible()) && p.story && p.story->is_visible())
+        p.story->hide();
     const bool overlay = is_overlay_visible();
     const bool open = _settings_open;
 
