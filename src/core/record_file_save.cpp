@@ -14,12 +14,25 @@
 
 namespace kel {
 
+namespace {
+
+// The absolute file a store's storage path names: an absolute path as it is, a relative one in the
+// user data folder; empty when the user data folder is unknown (nowhere safe to keep records).
 std::string record_file_path(const std::string& storage_path) {
     if (storage_path.empty()) return "";
     std::string resolved = storage_path.front() == '/' ? storage_path : UserDataFolder::file_path(storage_path);
     if (resolved.empty() || resolved.front() != '/') return "";
     return resolved;
 }
+
+struct RecordFileRead {
+    // OK when there is no file; else the read's code, or the failed restore's code when the lone
+    // backup had to be read where it lies.
+    Error error = Error::OK;
+    bool found = false;        // text holds a file's bytes
+    bool from_backup = false;  // the bytes are the lone backup's, which could not be renamed back
+    std::string text;
+};
 
 RecordFileRead read_record_file(FileSystem& fs, const std::string& path) {
     RecordFileRead read;
@@ -39,6 +52,9 @@ RecordFileRead read_record_file(FileSystem& fs, const std::string& path) {
     return read;
 }
 
+// Writes bytes to path. With set_aside_existing, an existing file is moved aside first (the save
+// fails with that rename's code when it cannot be). owner names the store in the log lines: a
+// set-aside and a failed save are each logged once, with the file and the code.
 Error save_record_file(FileSystem& fs, const std::string& path, std::string_view bytes, bool set_aside_existing,
                        std::string_view owner) {
     const std::string who(owner);
@@ -62,6 +78,8 @@ Error save_record_file(FileSystem& fs, const std::string& path, std::string_view
     }
     return saved;
 }
+
+}  // namespace
 
 bool RecordFile::configure(std::string storage_path, bool in_memory) {
     _storage_path = std::move(storage_path);

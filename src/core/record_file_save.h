@@ -18,27 +18,6 @@
 
 namespace kel {
 
-// The absolute file a store's storage path names: an absolute path as it is, a relative one in the
-// user data folder; empty when the user data folder is unknown (nowhere safe to keep records).
-std::string record_file_path(const std::string& storage_path);
-
-struct RecordFileRead {
-    // OK when there is no file; else the read's code, or the failed restore's code when the lone
-    // backup had to be read where it lies.
-    Error error = Error::OK;
-    bool found = false;        // text holds a file's bytes
-    bool from_backup = false;  // the bytes are the lone backup's, which could not be renamed back
-    std::string text;
-};
-
-RecordFileRead read_record_file(FileSystem& fs, const std::string& path);
-
-// Writes bytes to path. With set_aside_existing, an existing file is moved aside first (the save
-// fails with that rename's code when it cannot be). owner names the store in the log lines: a
-// set-aside and a failed save are each logged once, with the file and the code.
-Error save_record_file(FileSystem& fs, const std::string& path, std::string_view bytes, bool set_aside_existing,
-                       std::string_view owner);
-
 // One record store's file, with the steps every store takes around it: configuring the path,
 // loading (a lone backup restored, the JSON object and its "schema_version" checked) and saving
 // (an unusable file moved aside first). The store keeps its records and reads them out of the

@@ -193,11 +193,9 @@ void StageHUD::_collect_parts() {
         contract_check(p.segments[3]->points().size() > p.segments[0]->points().size(),
                        "Boss HUD segment 4 must retain its shape notch");
 
-    auto sheet = Textures::load(COIN_SHEET);
     // The icon is the sheet's top-left cell, which the sheet must hold.
-    if (contract_check(sheet != nullptr, "Campaign coin atlas must be imported") &&
-        !check_cell_row(sheet.get(), COIN_SHEET, {int(COIN_CELL), int(COIN_CELL)}, 1))
-        sheet = nullptr;
+    auto sheet = load_cell_row(COIN_SHEET, {int(COIN_CELL), int(COIN_CELL)}, 1, CellFit::AT_LEAST,
+                               "Campaign coin atlas must be imported");
     if (sheet && p.coin_icon) p.coin_icon->set_region(AtlasRegion(sheet, Rect2(0, 0, COIN_CELL, COIN_CELL)));
 }
 
@@ -264,10 +262,10 @@ void StageHUD::_apply_visibility() {
     _applying_visibility = true;
     Parts& p = *_parts;
     const HudProfile& prof = *hud_profile;
-    if (!prof.narrative_enabled && p.story && p.story->is_visible()) p.story->hide();
-    // Nor over an outcome panel: the presenter shows its banner again when the settings panel
-    // closes, whatever else shows meanwhile.
-    if (is_outcome_visible() && p.story && p.story->is_visible()) p.story->hide();
+    // No banner without the profile's narrative, nor over an outcome panel: the presenter shows its
+    // banner again when the settings panel closes, whatever else shows meanwhile.
+    if ((!prof.narrative_enabled || is_outcome_visible()) && p.story && p.story->is_visible())
+        p.story->hide();
     const bool overlay = is_overlay_visible();
     const bool open = _settings_open;
 

@@ -161,102 +161,118 @@ void StageNarrativePresenter::_load_externalized_events(const std::string& path)
     }
 }
 
-std::vector<std::pair<std::string, Dict>> StageNarrativePresenter::load_story_contract(const StageDefinition& def,
-                                                                                      const std::string& path) {
-    std::vector<std::pair<std::string, Dict>> loaded;
-    // A broken rule leaves no half-loaded story behind.
-    auto holds = [&loaded](bool cond, std::string_view sentence) {
-        if (contract_check(cond, sentence)) return true;
-        loaded.clear();
-        return false;
-    };
-    // The rules in their order; the first broken one ends the load.
-    [&] {
-    if (!holds(PackagedData::is_valid_path(path) && PackagedData::exists(path),
-               "Narrative contract path must resolve inside the project"))
-        return;
+std::vector<std::pair<std::string, Dict>> StageNarrativePresenter::load_story_contract(
+    const StageDefinition& def, const std::string& path) {
+    // The rules in their order; the first broken one ends the load with no events, so no
+    // half-loaded story is left behind.
+    if (!contract_check(PackagedData::is_valid_path(path) && PackagedData::exists(path),
+                        "Narrative contract path must resolve inside the project"))
+        return {};
     const JsonRead read = read_json(path);
-    if (!holds(read.ok() && read.value.is_dict(), "Phase 09 narrative contract failed to parse")) return;
+    if (!contract_check(read.ok() && read.value.is_dict(), "Phase 09 narrative contract failed to parse"))
+        return {};
     const Dict& contract = read.value.as_dict();
-    if (!holds(whole_or(contract, "schema_version", 0) == 1, "Narrative contract schema_version must be 1")) return;
-    if (!holds(text_of(contract, "stage_id") == def.stage_id, "Narrative contract stage_id must match the stage"))
-        return;
+    if (!contract_check(whole_or(contract, "schema_version", 0) == 1,
+                        "Narrative contract schema_version must be 1"))
+        return {};
+    if (!contract_check(text_of(contract, "stage_id") == def.stage_id,
+                        "Narrative contract stage_id must match the stage"))
+        return {};
     const Value* events_value = field(contract, "events");
-    if (!holds(events_value && events_value->is_list(), "Narrative contract events must be an array")) return;
+    if (!contract_check(events_value && events_value->is_list(),
+                        "Narrative contract events must be an array"))
+        return {};
     const List& events = events_value->as_list();
     const size_t count = events.size();
-    if (!holds(count == def.story_event_ids.size() && count >= 1,
-               "Narrative contract must match the typed StageDefinition route"))
-        return;
-    if (!holds(def.story_marker_ids.size() == count && def.story_localization_keys.size() == count,
-               "Narrative IDs, logical markers, and localization keys must have equal lengths"))
-        return;
+    if (!contract_check(count == def.story_event_ids.size() && count >= 1,
+                        "Narrative contract must match the typed StageDefinition route"))
+        return {};
+    if (!contract_check(def.story_marker_ids.size() == count && def.story_localization_keys.size() == count,
+                        "Narrative IDs, logical markers, and localization keys must have equal lengths"))
+        return {};
 
+    std::vector<std::pair<std::string, Dict>> loaded;
     for (size_t order = 0; order < count; ++order) {
         const bool completion = order + 1 == count;
-        if (!holds(events[order].is_dict(), "Narrative event entries must be dictionaries")) return;
+        if (!contract_check(events[order].is_dict(), "Narrative event entries must be dictionaries"))
+            return {};
         const Dict& e = events[order].as_dict();
         const Value* lines = field(e, "source_lines");
-        if (!holds(lines && lines->is_list(), "Narrative source_lines must be an array")) return;
+        if (!contract_check(lines && lines->is_list(), "Narrative source_lines must be an array")) return {};
         const bool markerless = is_true(e, "markerless");
-        if (markerless && !holds(is_true(e, "text_redundant"), "Markerless narrative must explicitly declare text redundancy"))
-            return;
+        if (markerless && !contract_check(is_true(e, "text_redundant"),
+                                          "Markerless narrative must explicitly declare text redundancy"))
+            return {};
         const Value* render = field(e, "render_on_completion");
-        if (!holds(!render || render->is_bool(), "render_on_completion must be a boolean opt-in")) return;
-        if (!holds(whole_or(e, "order", -1) == int64_t(order), "Narrative event order must match its route index"))
-            return;
+        if (!contract_check(!render || render->is_bool(), "render_on_completion must be a boolean opt-in"))
+            return {};
+        if (!contract_check(whole_or(e, "order", -1) == int64_t(order),
+                            "Narrative event order must match its route index"))
+            return {};
         const std::string event_id = text_of(e, "event_id");
         const std::string key = text_of(e, "localization_key");
         const std::string marker = text_of(e, "marker_id");
-        if (!holds(!event_id.empty() && !key.empty() && !marker.empty(),
-                   "Narrative event IDs, localization keys, and logical markers must be nonempty"))
-            return;
-        if (!holds(event_id == def.story_event_ids[order] && marker == def.story_marker_ids[order] &&
-                       key == def.story_localization_keys[order],
-                   "Narrative event must match its StageDefinition route entry"))
-            return;
+        if (!contract_check(!event_id.empty() && !key.empty() && !marker.empty(),
+                            "Narrative event IDs, localization keys, and logical markers must be nonempty"))
+            return {};
+        if (!contract_check(event_id == def.story_event_ids[order] && marker == def.story_marker_ids[order] &&
+                                key == def.story_localization_keys[order],
+                            "Narrative event must match its StageDefinition route entry"))
+            return {};
         const List& source = lines->as_list();
         const std::string fallback = text_of(e, "fallback_text");
-        if (!holds(!is_blank(fallback) && fallback != key && !source.empty() && source.size() <= 2,
-                   "Narrative fallback text and one or two source lines must be authored"))
-            return;
+        if (!contract_check(!is_blank(fallback) && fallback != key && !source.empty() && source.size() <= 2,
+                            "Narrative fallback text and one or two source lines must be authored"))
+            return {};
         const bool lines_fit = std::all_of(source.begin(), source.end(), [](const Value& line) {
             if (!line.is_text() || is_blank(line.as_text())) return false;
             const auto length = utf8_length(line.as_text());
             return length && *length <= size_t(MAX_SOURCE_LINE_CODE_POINTS);
         });
-        if (!holds(lines_fit, "Narrative source_lines must fit the reviewed two-line strip")) return;
-        if (!holds(whole_or(e, "score_delta", -1) == 0, "Narrative events must not change the score")) return;
-        if (!holds(field(e, "persistent") != nullptr, "Narrative persistence must be authored explicitly")) return;
-        if (!holds(is_true(e, "persistent") == completion, "Only the final narrative event may use persistent presentation"))
-            return;
-        if (!holds(!is_true(e, "render_on_completion") || (completion && markerless),
-                   "Only a final markerless event may opt into completion rendering"))
-            return;
+        if (!contract_check(lines_fit, "Narrative source_lines must fit the reviewed two-line strip"))
+            return {};
+        if (!contract_check(whole_or(e, "score_delta", -1) == 0,
+                            "Narrative events must not change the score"))
+            return {};
+        if (!contract_check(field(e, "persistent") != nullptr,
+                            "Narrative persistence must be authored explicitly"))
+            return {};
+        if (!contract_check(is_true(e, "persistent") == completion,
+                            "Only the final narrative event may use persistent presentation"))
+            return {};
+        if (!contract_check(!is_true(e, "render_on_completion") || (completion && markerless),
+                            "Only a final markerless event may opt into completion rendering"))
+            return {};
         const Value* hold = field(e, "max_hold_seconds");
         if (completion) {
-            if (!holds(hold == nullptr, "Persistent completion narrative must not have an auto-collapse hold")) return;
+            if (!contract_check(hold == nullptr,
+                                "Persistent completion narrative must not have an auto-collapse hold"))
+                return {};
         } else {
-            if (!holds(hold != nullptr, "Transient narrative must declare a bounded maximum hold")) return;
+            if (!contract_check(hold != nullptr, "Transient narrative must declare a bounded maximum hold"))
+                return {};
             const auto seconds = json_number(*hold);
-            if (!holds(seconds && *seconds >= MINIMUM_AUTHORED_HOLD_SECONDS && *seconds <= MAXIMUM_AUTHORED_HOLD_SECONDS,
-                       "Transient narrative hold must remain within the authored presentation cap"))
-                return;
+            if (!contract_check(seconds && *seconds >= MINIMUM_AUTHORED_HOLD_SECONDS &&
+                                    *seconds <= MAXIMUM_AUTHORED_HOLD_SECONDS,
+                                "Transient narrative hold must remain within the authored presentation cap"))
+                return {};
         }
         if (markerless) {
             const Value* collapse = field(e, "collapse_eligible");
             const bool collapse_ok = !collapse || (collapse->is_bool() && collapse->as_bool() == !completion);
-            if (!holds(collapse_ok, "Markerless narrative collapse policy must match persistence")) return;
+            if (!contract_check(collapse_ok, "Markerless narrative collapse policy must match persistence"))
+                return {};
             if (!completion) {
                 const Value* live = field(e, "controls_remain_live");
                 const bool live_ok = live && ((live->is_bool() && live->as_bool()) ||
                                               (live->is_list() && !live->as_list().empty()));
-                if (!holds(live_ok, "Markerless transient narrative must keep gameplay controls live")) return;
+                if (!contract_check(live_ok,
+                                    "Markerless transient narrative must keep gameplay controls live"))
+                    return {};
             }
         }
         loaded.emplace_back(event_id, e);
     }
-    }();
     return loaded;
 }
 
