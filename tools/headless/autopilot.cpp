@@ -442,15 +442,8 @@ private:
         bool mud = false;
     };
 
-    // The span holding x as the stage tells it (a span holds its left end, the last also its
-    // right end), or -1 outside them all (firm ground).
-    int _mire_span_at(float x) const {
-        for (size_t i = 0; i < _mire_spans.size(); ++i) {
-            const MireSpan& s = _mire_spans[i];
-            if (s.x0 <= x && (x < s.x1 || (i + 1 == _mire_spans.size() && x == s.x1))) return int(i);
-        }
-        return -1;
-    }
+    // The span holding x as the stage tells it, or -1 outside them all (firm ground).
+    int _mire_span_at(float x) const { return _mire_definition->span_at_x(double(x)); }
 
     // The mud crossing: a spider this far ahead or nearer holds the hero on firm ground; the hero
     // stands this far short of it, keeps this far from the mud's edge (room for the jab's forward
@@ -524,7 +517,8 @@ private:
             }
         }
         if (const auto* mire = dynamic_cast<const MireCrossingLoader*>(&loader))
-            if (const MireCrossingStageDefinition* def = mire->mire_definition())
+            if (const MireCrossingStageDefinition* def = mire->mire_definition()) {
+                _mire_definition = def;
                 for (const Dict& row : def->mud_spans) {
                     MireSpan span;
                     double x0 = 0.0, x1 = 0.0;
@@ -535,6 +529,7 @@ private:
                     _mire_spans.push_back(span);
                     _mire_ground_y = float(def->ground_y);
                 }
+            }
         if (auto* builder = dynamic_cast<StageLoader*>(&loader)) {
             const auto& spans = builder->get_ground_spans();
             for (size_t i = 1; i < spans.size(); ++i)
@@ -548,7 +543,8 @@ private:
     bool _hazards_read = false;
     std::vector<std::pair<float, float>> _hazards;
     std::vector<const SporeVentDefinition*> _vents;
-    std::vector<MireSpan> _mire_spans;
+    const MireCrossingStageDefinition* _mire_definition = nullptr;  // held by the stage
+    std::vector<MireSpan> _mire_spans;  // the definition's spans, by the same index
     float _mire_ground_y = 0.0f;
     int _hop_ticks = 0;  // frames since a shoving hop in place began; 0 when none runs
     float _hop_dir = 0.0f;  // toward the spider it comes down on

@@ -35,14 +35,6 @@ namespace kel {
 
 namespace {
 
-template <class T>
-void collect(Node& node, std::vector<T*>& out) {
-    for (const auto& child : node.children()) {
-        if (auto* t = dynamic_cast<T*>(child.get())) out.push_back(t);
-        collect(*child, out);
-    }
-}
-
 Rect2 scaled_about_centre(const Rect2& r, double s) {
     const Vector2 size = r.size * float(s);
     return {r.center() - size * 0.5f, size};
@@ -365,10 +357,9 @@ void VisibilityReview::_observe_side(Node& scene, Stage& stage) {
         if (_gauntlet_frame_countdown > 0 && --_gauntlet_frame_countdown == 0) _save_frame("stage05_spider_gauntlet");
     }
 
-    std::vector<PitHazardCue*> pits;
-    collect(scene, pits);
-    for (PitHazardCue* cue : pits) {
-        if (!cue->visible_in_scene()) continue;
+    scene.walk([&](Node* node) {
+        auto* cue = dynamic_cast<PitHazardCue*>(node);
+        if (!cue || !cue->visible_in_scene()) return;
         const float half = float(cue->get_gap_width() * 0.5);
         const auto box = _screen_box(*cue, Rect2(-half, -PIT_MARK_ABOVE, 2.0f * half, PIT_MARK_ABOVE + PIT_MARK_BELOW));
         Seen& seen = _seen[{cue->object_id(), 0}];
@@ -377,7 +368,7 @@ void VisibilityReview::_observe_side(Node& scene, Stage& stage) {
             _take(stage, "pit " + cue->hazard_id(), "pit " + cue->hazard_id(), "first wholly on screen", "touch",
                   _measure(*box), true, false);
         }
-    }
+    });
 
     if (auto* stage02 = dynamic_cast<Stage02Director*>(director);
         stage02 && loader.definition_res && loader.definition_res->stage02_hazards) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "effect.h"
+#include "engine/math/math_util.h"
 #include "synth.h"
 
 namespace kel {
@@ -18,7 +19,7 @@ GeneratedSound one_shot(const std::vector<EffectLayer>& layers) { return {render
 // A one-shot peak-scaled to its own level (dBFS), so it sits in the mix beside the others rather
 // than at the one level every older effect shares.
 GeneratedSound one_shot_at(double peak_dbfs, const std::vector<EffectLayer>& layers) {
-    return {render_effect(layers, RATE, std::pow(10.0, peak_dbfs / 20.0)), std::nullopt};
+    return {render_effect(layers, RATE, db_to_linear(peak_dbfs)), std::nullopt};
 }
 
 EffectLayer noise(uint32_t seed, double hold, Adsr env, double cut0, double cut1, double gain = 1.0, double start = 0.0) {

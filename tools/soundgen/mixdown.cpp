@@ -18,10 +18,12 @@
 #include "core/combat_event.h"
 #include "core/stage_bus.h"
 #include "engine/audio/audio_server.h"
+#include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/core/scene_tree.h"
 #include "engine/os/headless_clock.h"
 #include "engine/os/os.h"
+#include "stages/rootway_gauntlet_04/rootway_gauntlet_director.h"
 #include "pcm_buffer.h"
 #include "wav_encoder.h"
 
@@ -237,23 +239,14 @@ std::vector<double> stage01_fight() {
 // service for by name, the rider's and the warden's.
 std::vector<double> stage04_gauntlet_fight() {
     MixWorld w(true);
-    struct Player {
-        const char* id;
-        const char* path;
-        double gain_db;
-    };
     // As the gauntlet director sets them up.
-    const Player players[] = {{"jump", "assets/audio/stage01/sfx_player_jump_takeoff.wav", -4.0},
-                              {"land", "assets/audio/stage01/sfx_player_land_swamp.wav", -5.0},
-                              {"hit", "assets/audio/sfx/sfx_player_hurt.wav", -1.5},
-                              {"clear", "assets/audio/sfx/sfx_wave_complete.wav", -3.0}};
     std::map<std::string, AudioStreamPlayer*> by_id;
-    for (const Player& p : players) {
-        auto player = std::make_unique<AudioStreamPlayer>(std::string("GauntletSFX_") + p.id);
+    for (const RootwayGauntletDirector::Sound& s : RootwayGauntletDirector::SOUNDS) {
+        auto player = std::make_unique<AudioStreamPlayer>(std::string("GauntletSFX_") + s.id);
         player->set_bus("SFX");
-        player->set_volume_db(p.gain_db);
-        player->set_stream(w.tree.ext<AudioServer>().load(p.path));
-        by_id[p.id] = static_cast<AudioStreamPlayer*>(w.tree.root()->add_child(std::move(player)));
+        player->set_volume_db(s.gain_db);
+        player->set_stream(AudioStream::played_once(w.tree.ext<AudioServer>().load(s.path)));
+        by_id[s.id] = static_cast<AudioStreamPlayer*>(w.tree.root()->add_child(std::move(player)));
     }
     auto sound = [&](const char* id) {
         by_id[id]->stop();

@@ -1,8 +1,7 @@
 #include "sound_catalog.h"
 
-#include <cmath>
-
 #include "effect.h"
+#include "engine/math/math_util.h"
 #include "music_recipes.h"
 #include "note_sequence.h"
 #include "synth.h"
@@ -167,7 +166,7 @@ GeneratedSound sfx_runner_board_land() {
     EffectLayer grit{scuff, 0.0, 0.35, 2400.0, 900.0, 600.0};
     return {render_effect({layer(Waveform::SINE, 170, 95, 0.05, Adsr{0.001, 0.03, 0.4, 0.05}, 1.0),
                            layer(Waveform::TRIANGLE, 430, 360, 0.025, Adsr{0.001, 0.015, 0.3, 0.03}, 0.4), grit},
-                          RATE, std::pow(10.0, -7.0 / 20.0)),
+                          RATE, db_to_linear(-7.0)),
             std::nullopt};
 }
 

@@ -7,18 +7,21 @@
 
 namespace kel {
 
-std::string MireCrossingStageDefinition::surface_at_x(double root_x) const {
+int MireCrossingStageDefinition::span_at_x(double root_x) const {
     for (size_t i = 0; i < mud_spans.size(); ++i) {
-        const Dict& span = mud_spans[i];
         double start = 0.0, end = 0.0;
-        dict_pair(span, "x_range", 0.0, 0.0, start, end);
+        dict_pair(mud_spans[i], "x_range", 0.0, 0.0, start, end);
         const bool last = i + 1 == mud_spans.size();
-        if ((start <= root_x && root_x < end) || (last && root_x == end)) {
-            const Value* surface = span.find("surface");
-            return surface && surface->is_text() ? surface->as_text() : std::string("safe");
-        }
+        if ((start <= root_x && root_x < end) || (last && root_x == end)) return int(i);
     }
-    return "safe";
+    return -1;
+}
+
+std::string MireCrossingStageDefinition::surface_at_x(double root_x) const {
+    const int i = span_at_x(root_x);
+    if (i < 0) return "safe";
+    const Value* surface = mud_spans[size_t(i)].find("surface");
+    return surface && surface->is_text() ? surface->as_text() : std::string("safe");
 }
 
 std::vector<std::string> MireCrossingStageDefinition::get_validation_errors() const {

@@ -15,8 +15,11 @@ public:
     // where the previous one ends.
     std::vector<Dict> mud_spans;
 
-    // The surface of the first span holding root_x (start <= x < end; the last span also holds its
-    // end); "safe" outside every span or for a span without a surface.
+    // The index of the first span holding root_x (start <= x < end; the last span also holds its
+    // end); -1 outside every span.
+    int span_at_x(double root_x) const;
+    // The surface of the span holding root_x; "safe" outside every span or for a span without a
+    // surface.
     std::string surface_at_x(double root_x) const;
 
     // The base definition's sentences, then the stage-05 contract's.

@@ -61,19 +61,6 @@ const HazardKind* kind_of(const std::string& kind) {
     return nullptr;
 }
 
-struct SoundSpec {
-    const char* id;
-    const char* path;
-    double gain_db;
-};
-
-constexpr SoundSpec SOUNDS[] = {
-    {"jump", "assets/audio/stage01/sfx_player_jump_takeoff.wav", -4.0},
-    {"land", "assets/audio/stage01/sfx_player_land_swamp.wav", -5.0},
-    {"hit", "assets/audio/sfx/sfx_player_hurt.wav", -1.5},
-    {"clear", "assets/audio/sfx/sfx_wave_complete.wav", -3.0},
-};
-
 LaneStageValues gauntlet_values() {
     LaneStageValues v;
     v.stage_id = RootwayGauntletDirector::STAGE_ID;
@@ -406,7 +393,7 @@ void RootwayGauntletDirector::_build_stage_presentation() {
     contract_check(_player_shot_texture != nullptr, strf("Missing texture: %s", PLAYER_SHOT_TEXTURE));
     _warden_shot_texture = Textures::load(WARDEN_SHOT_TEXTURE);
     contract_check(_warden_shot_texture != nullptr, strf("Missing texture: %s", WARDEN_SHOT_TEXTURE));
-    for (const SoundSpec& s : SOUNDS) {
+    for (const Sound& s : SOUNDS) {
         auto player = std::make_unique<AudioStreamPlayer>(strf("GauntletSFX_%s", s.id));
         player->set_bus("SFX");
         player->set_volume_db(s.gain_db);

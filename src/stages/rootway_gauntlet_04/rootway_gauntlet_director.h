@@ -47,7 +47,18 @@ public:
     static constexpr const char* WARDEN_TEXTURE = "assets/stage04/rootway_gauntlet_04/rootway_warden.png";
     static constexpr const char* PLAYER_SHOT_TEXTURE = "assets/stage04/rootway_gauntlet_04/player_seed_bolt.png";
     static constexpr const char* WARDEN_SHOT_TEXTURE = "assets/stage04/rootway_gauntlet_04/warden_spore_shell.png";
-    static constexpr const char* SOUND_IDS[4] = {"jump", "land", "hit", "clear"};
+    // The director's own sound players ("GauntletSFX_<id>" on the SFX bus), each a one-shot.
+    struct Sound {
+        const char* id;
+        const char* path;
+        double gain_db;
+    };
+    static constexpr Sound SOUNDS[] = {
+        {"jump", "assets/audio/stage01/sfx_player_jump_takeoff.wav", -4.0},
+        {"land", "assets/audio/stage01/sfx_player_land_swamp.wav", -5.0},
+        {"hit", "assets/audio/sfx/sfx_player_hurt.wav", -1.5},
+        {"clear", "assets/audio/sfx/sfx_wave_complete.wav", -3.0},
+    };
     static constexpr Color IDLE_LEGEND_TINT{0.9f, 0.94f, 0.82f, 1.0f};
     static constexpr const char* DEFAULT_COURSE_PATH = "content/stage04/rootway_gauntlet_04.res.json";
     static constexpr const char* DEFAULT_DEFINITION_PATH = "content/stage04/rootway_gauntlet_04_stage_definition.res.json";

@@ -48,9 +48,9 @@ TEST_F(GauntletWorld, StartsInMotorModeWithItsPresentationAndOpensInput) {
     EXPECT_FALSE(director->jump_button()->is_disabled());
     EXPECT_FALSE(director->shoot_button()->is_disabled());  // the combat layer offers shots
     ASSERT_NE(director->combat_model(), nullptr);
-    for (const char* id : RootwayGauntletDirector::SOUND_IDS) {
-        ASSERT_NE(director->sound_player(id), nullptr) << id;
-        EXPECT_EQ(director->sound_player(id)->name(), std::string("GauntletSFX_") + id);
+    for (const auto& sound : RootwayGauntletDirector::SOUNDS) {
+        ASSERT_NE(director->sound_player(sound.id), nullptr) << sound.id;
+        EXPECT_EQ(director->sound_player(sound.id)->name(), std::string("GauntletSFX_") + sound.id);
     }
     const auto& hazards = director->course->hazards;
     ASSERT_FALSE(hazards.empty());
@@ -266,15 +266,15 @@ TEST_F(GauntletWorld, HazardOutcomeTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);
-        for (const char* id : RootwayGauntletDirector::SOUND_IDS) director->sound_player(id)->stop();
+        for (const auto& sound : RootwayGauntletDirector::SOUNDS) director->sound_player(sound.id)->stop();
         Node* bursts = director->node_at("BurstLayer");
         const size_t before = bursts->child_count();
         const int reported = count("lane_hazard_resolved");
         RootwayGauntletDirectorProbe::hazard_event(*director, record(c.outcome));
         EXPECT_EQ(legend(), c.legend);
         EXPECT_DOUBLE_EQ(director->event_flash(), 1.05);
-        for (const char* id : RootwayGauntletDirector::SOUND_IDS)
-            EXPECT_EQ(director->sound_player(id)->is_playing(), std::string(id) == c.sound) << id;
+        for (const auto& sound : RootwayGauntletDirector::SOUNDS)
+            EXPECT_EQ(director->sound_player(sound.id)->is_playing(), std::string(sound.id) == c.sound) << sound.id;
         ASSERT_EQ(bursts->child_count(), before + size_t(c.bursts));
         if (c.bursts) {
             EXPECT_EQ(static_cast<Node2D*>(bursts->child_at(bursts->child_count() - 1))->position(),
@@ -346,12 +346,12 @@ TEST_F(GauntletWorld, WardenEventTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.record.event) + " " + c.record.owner + " " + c.record.outcome);
-        for (const char* id : RootwayGauntletDirector::SOUND_IDS) director->sound_player(id)->stop();
+        for (const auto& sound : RootwayGauntletDirector::SOUNDS) director->sound_player(sound.id)->stop();
         RootwayGauntletDirectorProbe::shot_event(*director, c.record);
         EXPECT_EQ(legend(), c.legend);
         EXPECT_DOUBLE_EQ(director->event_flash(), c.hold);
-        for (const char* id : RootwayGauntletDirector::SOUND_IDS)
-            EXPECT_EQ(director->sound_player(id)->is_playing(), std::string(id) == c.sound) << id;
+        for (const auto& sound : RootwayGauntletDirector::SOUNDS)
+            EXPECT_EQ(director->sound_player(sound.id)->is_playing(), std::string(sound.id) == c.sound) << sound.id;
     }
     // Row 1 asked for story event 1; the warden's hit flash and the runout reveal were started.
     EXPECT_EQ(last_args("story_event_requested")[0].as_text(), "gauntlet_warden_wakes");

@@ -103,13 +103,7 @@ struct Case {
     bool playable;  // the game starts and plays the copy without a sentence
 };
 
-const char* scene_of(const std::string& stage) {
-    if (stage == "swamp_walk_01") return "stages/swamp_walk_01/swamp_walk_01.scene.json";
-    if (stage == "swamp_walk_02") return "stages/swamp_walk_02/swamp_walk_02.scene.json";
-    if (stage == "blackwater_bonus_run_01") return "stages/blackwater_bonus_run_01/blackwater_bonus_run_01.scene.json";
-    if (stage == "rootway_gauntlet_04") return "stages/rootway_gauntlet_04/rootway_gauntlet_04.scene.json";
-    return "stages/mire_crossing_05/mire_crossing_05.scene.json";
-}
+std::string scene_of(const std::string& stage) { return "stages/" + stage + "/" + stage + ".scene.json"; }
 
 struct Outcome {
     CommandResult check;
