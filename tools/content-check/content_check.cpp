@@ -443,8 +443,7 @@ void ContentCheck::_check_scenes() {
             auto* director = scene ? scene->node_at_as<Stage02Director>("StageDirector") : nullptr;
             if (!director || !director->stage || !director->stage->stage_root) return;
             const auto definition = _stage("swamp_walk_02");
-            const SceneFile::LoadResult boss_scene = SceneFile::load(director->boss_scene);
-            auto boss = boss_scene.ok() ? boss_scene.scene->instantiate_as<BogrootMatriarch>() : nullptr;
+            std::unique_ptr<BogrootMatriarch> boss = director->make_boss();
             if (!contract_check(boss != nullptr, "boss_scene did not instantiate a BogrootMatriarch") || !definition)
                 return;
             BogrootMatriarch* b = director->stage->stage_root->add_owned(std::move(boss));

@@ -21,7 +21,6 @@
 #include "engine/core/contract.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/tick_time.h"
-#include "engine/resource/scene_file.h"
 #include "stages/stage_loader.h"
 #include "stages/swamp_walk_02/stage02_director.h"
 #include "ui/stage_hud.h"
@@ -76,8 +75,7 @@ void Stage02Director::_start_boss_encounter(int index) {
     stage->set_arena_planes(planes.x, planes.y);
     stage->set_camera_lock(planes.x, planes.y);
 
-    const SceneFile::LoadResult scene = SceneFile::load(boss_scene);
-    std::unique_ptr<BogrootMatriarch> made = scene.ok() ? scene.scene->instantiate_as<BogrootMatriarch>() : nullptr;
+    std::unique_ptr<BogrootMatriarch> made = make_boss();
     if (!contract_check(made != nullptr, "boss_scene did not instantiate a BogrootMatriarch")) return;
     BogrootMatriarch* b = stage->stage_root->add_owned(std::move(made));
     // Drawn before the hero, so the hero stays in sight in front of the boss's body where it strikes

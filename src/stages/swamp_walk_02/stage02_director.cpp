@@ -53,7 +53,7 @@ void Stage02Director::_on_stage_ready(std::shared_ptr<const StageDefinition> /*d
                         "Stage02Director must be a child of the swamp_walk_02 StageLoader") ||
         !contract_check(!boss_scene.empty() && stage->definition_res->stage02_hazards != nullptr,
                         "Stage02Director requires a boss_scene and the stage-02 hazard set") ||
-        !contract_check(_boss_scene_makes_a_boss(),
+        !contract_check(make_boss() != nullptr,
                         strf("Stage02Director boss_scene '%s' must make a BogrootMatriarch",
                              boss_scene.c_str())))
         return;
@@ -86,11 +86,11 @@ void Stage02Director::_on_stage_ready(std::shared_ptr<const StageDefinition> /*d
     _begin_stage_entry_if_pending();
 }
 
-// Checked at stage ready rather than first at the fight's start, where the arena planes and the
-// camera lock are already up and a scene that is no boss would hold the hero there for good.
-bool Stage02Director::_boss_scene_makes_a_boss() const {
+// Checked at stage ready too, not first at the fight's start, where the arena planes and the camera
+// lock are already up and a scene that is no boss would hold the hero there for good.
+std::unique_ptr<BogrootMatriarch> Stage02Director::make_boss() const {
     const SceneFile::LoadResult scene = SceneFile::load(boss_scene);
-    return scene.ok() && scene.scene->instantiate_as<BogrootMatriarch>() != nullptr;
+    return scene.ok() ? scene.scene->instantiate_as<BogrootMatriarch>() : nullptr;
 }
 
 void Stage02Director::restart_run() {

@@ -10,6 +10,7 @@
 //
 // Scene props: the base director's, plus "boss_scene" (path of the boss actor's scene).
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     ~Stage02Director() override;
 
     std::string boss_scene;
+    // A new boss from boss_scene, not yet in the tree; null when the scene does not load or makes
+    // no BogrootMatriarch (stage ready asserts it does).
+    std::unique_ptr<BogrootMatriarch> make_boss() const;
 
     Handle<BogrootMatriarch> boss;  // the live boss of the fight, or none
     int stage02_entry_score = 0;
@@ -76,8 +80,6 @@ protected:
     void _finish_life_transition() override;
 
     void _update_route_beats_and_checkpoints();
-    // Whether boss_scene loads and makes a BogrootMatriarch (stage ready asserts it).
-    bool _boss_scene_makes_a_boss() const;
     // The completion display, once the boss's defeat countdown has run out.
     virtual void _show_stage02_complete();
     // Its four steps, shared by every stage-02 director's completion display.
