@@ -331,8 +331,8 @@ BytesRead PackagedData::read_bytes(std::string_view path, size_t max_bytes) {
             if (recent.files[i].file != abs) continue;
             // Taken by this read: the next one looks at the file again.
             const bool same = same_file(recent.files[i], leaf.st);
+            recent.total -= recent.files[i].bytes->size();
             if (same) out.bytes = std::move(recent.files[i].bytes);
-            recent.total -= out.bytes ? out.bytes->size() : recent.files[i].bytes->size();
             recent.files.erase(recent.files.begin() + std::ptrdiff_t(i));
             if (same) return out;
             break;

@@ -195,10 +195,20 @@ bool decode_into(Reader& r, Sink& sink) {
     return true;
 }
 
+bool starts_with_signature(const uint8_t* data, size_t size) {
+    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= 8 && std::memcmp(data, SIGNATURE, 8) == 0;
+}
+
 bool has_signature(const uint8_t* data, size_t size, std::string* why) {
-    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return true;
+    if (starts_with_signature(data, size)) return true;
     if (why) *why = "not a PNG file";
     return false;
+}
+
+// A big-endian word, as PNG stores its lengths and sizes.
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 }  // namespace
@@ -252,19 +262,15 @@ bool PngDecoder::check_chunks(const uint8_t* data, size_t size, std::string* why
         if (why) *why = reason;
         return false;
     };
-    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 || std::memcmp(data, SIGNATURE, 8) != 0) return fail("not a PNG");
-    auto be32 = [&](size_t at) {
-        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
-    };
+    if (!starts_with_signature(data, size)) return fail("not a PNG");
     bool first = true, idat = false;
     for (size_t at = 8; at < size;) {
         if (size - at < 12) return fail("a chunk is cut short");
-        const uint32_t length = be32(at);
+        const uint32_t length = be32(data + at);
         if (length > size - at - 12) return fail("a chunk runs past the end of the file");
         const uint8_t* type = data + at + 4;
         const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, uInt(length + 4));
-        if (crc != be32(at + 8 + length)) return fail("a chunk's CRC does not match");
+        if (crc != be32(data + at + 8 + length)) return fail("a chunk's CRC does not match");
         if (first && std::memcmp(type, "IHDR", 4) != 0) return fail("the first chunk is not IHDR");
         first = false;
         if (std::memcmp(type, "IDAT", 4) == 0) idat = true;
@@ -276,12 +282,9 @@ bool PngDecoder::check_chunks(const uint8_t* data, size_t size, std::string* why
 
 bool PngDecoder::read_size(const uint8_t* data, size_t size, int& width, int& height) {
     // The signature, then the IHDR chunk: length, "IHDR", width and height (big-endian).
-    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 24 || std::memcmp(data, SIGNATURE, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
-    auto be32 = [&](int at) {
-        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
-    };
-    const uint32_t w = be32(16), h = be32(20);
+    if (size < 24 || !starts_with_signature(data, size) || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const uint32_t w = be32(data + 16), h = be32(data + 20);
     if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
     width = int(w);
     height = int(h);

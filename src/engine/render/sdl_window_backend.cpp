@@ -265,8 +265,6 @@ void SdlWindowBackend::end_frame() {
     SDL_SetRenderTarget(_impl->renderer, nullptr);
 }
 
-bool SdlWindowBackend::draws_on_cpu() const { return _impl->cpu_frame; }
-
 void SdlWindowBackend::present() {
     SDL_Renderer* r = _impl->renderer;
     SDL_SetRenderTarget(r, nullptr);
@@ -291,11 +289,6 @@ double SdlWindowBackend::display_refresh_hz() const {
     const int display = SDL_GetWindowDisplayIndex(_impl->window);
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
     return double(mode.refresh_rate);
-}
-
-const char* SdlWindowBackend::renderer_name() const {
-    SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(_impl->renderer, &info) == 0 && info.name ? info.name : "";
 }
 
 void SdlWindowBackend::fill_triangles(const Vector2* points, size_t count, Color color, BlendMode blend) {

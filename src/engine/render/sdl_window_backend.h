@@ -37,9 +37,7 @@ public:
     Vector2 window_to_logical(Vector2 p) const;
     void present();
     bool presents_with_vsync() const;
-    bool draws_on_cpu() const;
     double display_refresh_hz() const;
-    const char* renderer_name() const;
 
 private:
     struct Impl;

@@ -5,7 +5,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/strf.h"
-#include "engine/io/bounded_read.h"
 #include "engine/render/png_decoder.h"
 
 namespace kel {
@@ -35,21 +34,11 @@ std::shared_ptr<Texture> Texture::encoded(int width, int height, std::shared_ptr
     return tex;
 }
 
-std::shared_ptr<Texture> Texture::deferred(int width, int height, std::string file_path, std::string path) {
-    auto tex = encoded(width, height, nullptr, std::move(path), true);
-    tex->_file = std::move(file_path);
-    return tex;
-}
-
 void Texture::_decode() const {
     std::lock_guard lock(_mutex);
     if (_ready.load(std::memory_order_relaxed)) return;
     std::shared_ptr<const std::string> png = std::move(_png);
     _png.reset();
-    if (!png && !_file.empty()) {
-        auto bytes = std::make_shared<std::string>();
-        if (read_file_bounded(_file, PACKAGED_FILE_MAX_BYTES, *bytes) == Error::OK) png = std::move(bytes);
-    }
     const auto* data = png ? reinterpret_cast<const uint8_t*>(png->data()) : nullptr;
     const size_t size = png ? png->size() : 0;
     bool ok = false;

@@ -30,8 +30,6 @@ public:
     // blocks, or whole when whole is set.
     static std::shared_ptr<Texture> encoded(int width, int height, std::shared_ptr<const std::string> png,
                                             std::string path, bool whole = false);
-    // A texture of a PNG file read and decoded (whole) on first pixel read.
-    static std::shared_ptr<Texture> deferred(int width, int height, std::string file_path, std::string path);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -92,7 +90,6 @@ private:
     mutable std::atomic<bool> _ready{true};
     mutable bool _decode_failed = false;  // written before _ready is set
     bool _decode_whole = true;
-    std::string _file;  // deferred(): read at decoding
     std::string _path;
     uint64_t _serial = 0;
 };

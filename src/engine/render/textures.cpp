@@ -125,8 +125,6 @@ std::string Textures::resolve(const std::string& path) {
     return absolute;
 }
 
-bool Textures::exists(const std::string& path) { return PackagedData::exists(path, FileKind::TEXTURE); }
-
 std::shared_ptr<Texture> Textures::decode_file(const std::string& file_path, const std::string& label) {
     DecodedImage image;
     if (!PngDecoder::decode_file(file_path, image)) return nullptr;

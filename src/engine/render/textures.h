@@ -23,7 +23,6 @@ public:
     static std::shared_ptr<Texture> load(const std::string& path);  // null when missing
     // The same for many paths at once, in their order. Hold the answer while the textures are wanted.
     static std::vector<std::shared_ptr<Texture>> load_all(const std::vector<std::string>& paths);
-    static bool exists(const std::string& path);                    // a file is there
     // Absolute file path of a packaged path, or "" when the path is refused (empty, absolute, "..").
     static std::string resolve(const std::string& path);
     static size_t cached_count();  // live cached textures

@@ -102,7 +102,7 @@ TEST(Textures, ADeferredTextureDecodesOnItsFirstPixelReadAsAnEagerOneDoes) {
     ASSERT_TRUE(PngDecoder::read_size(file, w, h));
     EXPECT_EQ(Vector2i(w, h), Vector2i(128, 32));
     LogCapture log;
-    auto broken = Texture::deferred(w, h, file, "cut_short.png");
+    auto broken = Texture::encoded(w, h, std::make_shared<const std::string>(head), "cut_short.png", true);
     EXPECT_EQ(broken->pixel(5, 5), Color::transparent());
     EXPECT_EQ(log.warnings(), std::vector<std::string>{"Texture did not decode: cut_short.png"});
     std::remove(file.c_str());
