@@ -173,6 +173,11 @@ Options parse(int argc, char** argv, std::vector<std::string>& engine_args) {
          o.lose_boss_life) &&
         !o.autopilot)
         usage("--first-screens, --start-at, --review-visibility, --review-frames and --lose-boss-life need --autopilot");
+    // A shot at a tick the run never reaches would leave no frame and no word of why.
+    if (!o.shots.empty() && *o.shots.rbegin() >= o.frames)
+        usage(o.frames == 0 ? kel::strf("--shots asks for tick %ld, but --frames 0 runs no tick", *o.shots.rbegin())
+                            : kel::strf("--shots asks for tick %ld, but --frames %ld runs ticks 0 to %ld",
+                                        *o.shots.rbegin(), o.frames, o.frames - 1));
     if (!o.review_frames_dir.empty()) o.review_visibility = true;
     if (o.autopilot && !o.frames_given) o.frames = AUTOPILOT_MAX_FRAMES;
     return o;

@@ -47,6 +47,8 @@ TEST_F(DriverArguments, EachBadArgumentIsRefusedBeforeAnythingRuns) {
         {"--frames -1", "--frames takes a whole number (0 to 10000000), not '-1'"},
         {"--frames", "--frames needs a value"},
         {"--shots 0,x", "--shots takes ticks (0 to 10000000), not 'x'"},
+        {"--shots 5,150", "--shots asks for tick 150, but --frames 60 runs ticks 0 to 59"},
+        {"--frames 0 --shots 0", "--shots asks for tick 0, but --frames 0 runs no tick"},
         {"--input " + dir.file("a_folder"), "--input " + dir.file("a_folder") + ": not a regular file"},
         {"--input " + dir.file("none.input"),
          "--input " + dir.file("none.input") + ": cannot open " + dir.file("none.input")},
