@@ -729,7 +729,7 @@ Painter painter(Image (*draw)(const Pose&), Pose (*idle)(int, int), Pose (*walk)
     };
 }
 
-const ReviewLayout REVIEW{CELL_W, 28, 56, 232, 126, int(ROOT_X), int(ROOT_Y), 16, 4, 3, 2, swamp::GLOW};
+const ReviewLayout REVIEW{CELL_W, 28, 10, 232, 172, int(ROOT_X), int(ROOT_Y), 16, 4, 3, 2, swamp::GLOW};
 const ReviewLayout SPIDER_REVIEW{SPIDER_CELL_W, 16, 64, 160, 90, int(SPIDER_ROOT.x), int(SPIDER_ROOT.y), 16, 4, 3, 2,
                                  swamp::GLOW};
 

@@ -197,8 +197,10 @@ bool shoot_landed_hit(const std::string& out_dir, bool duck, bool on_hound, floa
         run.frames(4);
     }
     const Transform2D view = run.renderer->camera_transform();
-    const Vector2 mid = view.xform(Vector2{3600 + gap * 0.5f, 680});
-    TickSheet sheet({int(mid.x), int(mid.y)});
+    // A standing jab is framed from the ground to above the heads, so hero and target are told
+    // apart; a duck jab stays low.
+    const Vector2 mid = view.xform(Vector2{3600 + gap * 0.5f, duck ? 680.0f : 640.0f});
+    TickSheet sheet({int(mid.x), int(mid.y)}, 150, duck ? 100 : 180);
     input.inject("attack", true);
     for (; tick < 40; ++tick) {
         run.frames(1);
@@ -233,8 +235,9 @@ bool shoot_enemy_swing(const std::string& out_dir, bool hound_swings, float gap,
         run.frames(1);
     }
     if (attacker->state != EnemyActor::STATE_TELL) return false;
-    const Vector2 mid = run.renderer->camera_transform().xform(Vector2{3600 + gap * 0.5f + 16, 652});
-    TickSheet sheet({int(mid.x), int(mid.y)}, 180, 124);
+    // Tall enough for the grunt's club raised over its head in the tell.
+    const Vector2 mid = run.renderer->camera_transform().xform(Vector2{3600 + gap * 0.5f + 16, 624});
+    TickSheet sheet({int(mid.x), int(mid.y)}, 180, 180);
     const AttackDefinition& attack = *attacker->definition->attack_definition;
     for (int tick = 0; tick < 80 && attacker->state != EnemyActor::STATE_MOVE &&
                        attacker->state != EnemyActor::STATE_COOLDOWN;
